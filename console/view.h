@@ -1,0 +1,78 @@
+// The views that show the console model: what the model tells them, dispatched without virtual calls.
+//
+// The model (screen.cpp, keyboard.cpp) keeps the buffer and cursor; after each change it tells the
+// record's view with the inline routines at the bottom. The terminal view lives in the platform
+// layer (platform/posixTerminal.cpp; a stand-in elsewhere), the stream view in streamView.cpp.
+#pragma once
+
+#include "console/textwin.h"
+
+// ---------------------------------------------------------------- terminal view (platform layer)
+
+// Takes over the terminal when standard input and output both are one: raw keys, the size of the
+// buffer (rows, columns) and the row on which output starts. False when there is no terminal.
+bool termOpen(int& rows, int& columns, int& startRow);
+void termClose(TextWindowRecord* w);   // flush, restore the modes; safe to call again
+void termCell(TextWindowRecord* w, int x, int y, unsigned char ch, unsigned char attr);
+void termScrolled(TextWindowRecord* w);
+void termCleared(TextWindowRecord* w);
+void termClearedToEol(TextWindowRecord* w, int x, int y, unsigned char attr);
+void termFlush(TextWindowRecord* w);
+// Reads the keys that have arrived into the queue; with wait, blocks until input or a signal.
+void termPump(TextWindowRecord* w, bool wait);
+
+// Installs the signal handlers: Stop on an interrupt; with a terminal also restore its modes on
+// termination, fatal signals and suspension.
+void platformInstallSignals(bool terminal);
+
+// ---------------------------------------------------------------- stream view (streamView.cpp)
+
+void streamCell(TextWindowRecord* w, unsigned char ch);
+void streamNewline(TextWindowRecord* w);
+void streamMoved(TextWindowRecord* w, long delta);   // cursor moved by delta cells in reading order
+void streamClearedToEol(TextWindowRecord* w, int count);
+void streamFlush(TextWindowRecord* w, bool partial);  // partial: also the unfinished line
+bool streamReadLine(TextWindowRecord* w, char* line); // false at the end of the input
+int streamGetKey(TextWindowRecord* w);                // EOF at the end of the input
+
+// ---------------------------------------------------------------- what the model tells its view
+
+inline void viewCell(TextWindowRecord* w, int x, int y, unsigned char ch, unsigned char attr) {
+    switch (w->view) {
+    case ViewKind::terminal: termCell(w, x, y, ch, attr); break;
+    case ViewKind::stream: streamCell(w, ch); break;
+    case ViewKind::none: break;
+    }
+}
+
+inline void viewNewline(TextWindowRecord* w) {
+    if (w->view == ViewKind::stream) streamNewline(w);
+}
+
+// The buffer scrolled up one row.
+inline void viewScrolled(TextWindowRecord* w) {
+    if (w->view == ViewKind::terminal) termScrolled(w);
+}
+
+// The cursor was placed elsewhere (not by writing a character).
+inline void viewMoved(TextWindowRecord* w, int oldX, int oldY) {
+    if (w->view == ViewKind::stream)
+        streamMoved(w, long(w->cursorY - oldY) * w->columns + (w->cursorX - oldX));
+}
+
+// The buffer was cleared and the cursor homed; a stream ends its unfinished line.
+inline void viewCleared(TextWindowRecord* w) {
+    if (w->view == ViewKind::terminal) termCleared(w);
+    else if (w->view == ViewKind::stream && !w->streamLine.text.empty()) streamNewline(w);
+}
+
+// The cells from the cursor to the end of its row were blanked in attribute attr.
+inline void viewClearedToEol(TextWindowRecord* w, unsigned char attr) {
+    if (w->view == ViewKind::terminal) termClearedToEol(w, w->cursorX, w->cursorY, attr);
+    else if (w->view == ViewKind::stream) streamClearedToEol(w, w->columns - w->cursorX + 1);
+}
+
+inline void viewFlush(TextWindowRecord* w) {
+    if (w->view == ViewKind::terminal) termFlush(w);
+    else if (w->view == ViewKind::stream) streamFlush(w, false);
+}

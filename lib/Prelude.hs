@@ -1,0 +1,2 @@
+-- The standard prelude of Kolu, read first at start-up before any other script.
+module Prelude where

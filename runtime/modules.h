@@ -1,0 +1,52 @@
+// Module marks (the saved heights of every table) and the last expression typed at the prompt.
+#pragma once
+
+#include "runtime/config.h"
+#include "runtime/storage.h"
+
+constexpr int NUM_MODULES = model::numModules;
+
+// The heights of every shared table at one moment, in this order.
+struct ModuleMarks {
+    int textMark;
+    int inventedTextMark;
+    int dictTextMark;
+    int fixityMark;
+    int codeMark;
+    int tyconMark;
+    int nameMark;
+    int classMark;
+    int instanceMark;
+    int extHw;
+};
+
+extern ModuleMarks* moduleMarks;   // NUM_MODULES marks
+extern int marksInUse;
+extern Cell savedExpr;             // copy of the last expression, NIL when none (a collector root)
+
+// The code store's high-water mark (the abstract machine's; saved in every mark).
+extern int codeMark;
+
+// Records the current heights as the next mark and returns its index ("Too many
+// script/module files in use" beyond NUM_MODULES).
+int startNewModule();
+// Forgets marks k and above and everything added since mark k; no change unless 0 <= k < marksInUse.
+void dropModulesFrom(int k);
+// True when n was created after the latest mark (or there is no mark).
+bool nameThisModule(Cell n);
+// The number of marks whose saved height of that table is not above the entry.
+int moduleThisName(Cell n);
+int moduleThisTycon(Cell t);
+int moduleThisClass(Cell c);
+int moduleThisInst(Cell i);
+
+// Keeps a copy of e as the last expression, its texts in the saved-text area.
+void setLastExpr(Cell e);
+// A fresh copy of the last expression with its texts interned again (NIL when none).
+Cell getLastExpr();
+Cell saveExprCopy(Cell e);
+Cell restoreExprCopy(Cell e);
+
+// CTRL_INSTALL: allocate the marks, none in use, no last expression;
+// CTRL_MARK: mark the saved last expression.
+void moduleStorage(int what);
