@@ -149,22 +149,25 @@ int doEscape(ConsoleWnd w, const char* seq) {
     bool given[maxParams] = {};
     int count = 0;
     int i = 1;
-    // Parameters are digit runs separated by ";"; an empty one stays missing.
-    for (;;) {
-        bool digits = false;
-        long value = 0;
-        while (seq[i] >= '0' && seq[i] <= '9') {
-            if (value < 100000) value = value * 10 + (seq[i] - '0');
-            digits = true;
+    // Parameters are digit runs separated by ";"; an empty one is missing. No digit and no ";"
+    // after the bracket: no parameters at all.
+    if ((seq[i] >= '0' && seq[i] <= '9') || seq[i] == ';') {
+        for (;;) {
+            bool digits = false;
+            long value = 0;
+            while (seq[i] >= '0' && seq[i] <= '9') {
+                if (value < 100000) value = value * 10 + (seq[i] - '0');
+                digits = true;
+                ++i;
+            }
+            if (count < maxParams) {
+                given[count] = digits;
+                param[count] = int(value);
+            }
+            ++count;
+            if (seq[i] != ';') break;
             ++i;
         }
-        if (count < maxParams) {
-            given[count] = digits;
-            param[count] = int(value);
-        }
-        if (digits || seq[i] == ';') ++count;
-        if (seq[i] != ';') break;
-        ++i;
     }
     if (count > maxParams) count = maxParams;
     int final = (unsigned char)seq[i];

@@ -27,6 +27,7 @@ namespace key {
 constexpr int end = -35, home = -36, left = -37, up = -38, right = -39, down = -40;
 constexpr int insert = -45, del = -46;
 constexpr int backspace = 8, enter = 13, escape = 27;
+constexpr int stop = -1000;   // Ctrl+C in a terminal: never queued, it requests the Stop command
 }
 
 // Attribute bytes: background * 16 + foreground, plus 128 for bright.
@@ -78,6 +79,7 @@ struct TextWindowRecord {
     ViewKind view = ViewKind::none;
     FILE* in = nullptr;                   // the stream view's input and output
     FILE* out = nullptr;
+    std::string* capture = nullptr;       // when set, the stream view's output goes here instead
     StreamLine streamLine;
     bool inputEnded = false;              // the view's input has reached its end
     std::string lastMessage;              // the last message box shown (kept for tests)
@@ -100,6 +102,10 @@ inline unsigned char* attrCell(TextWindowRecord* w, int x, int y) {
 inline unsigned char currentAttribute(const TextWindowRecord* w) {
     return (unsigned char)(w->backColor * 16 + w->textColor + (w->bright ? 128 : 0));
 }
+
+// Interprets one escape sequence collected after the escape character (ending with its first
+// letter); returns the position after which the rest of it is ordinary text.
+int doEscape(TextWindowRecord* w, const char* sequence);
 
 // ---------------------------------------------------------------- keys and stop
 

@@ -25,6 +25,12 @@ void termPump(TextWindowRecord* w, bool wait);
 // termination, fatal signals and suspension.
 void platformInstallSignals(bool terminal);
 
+// Turns the bytes a terminal sends for one key into its code (terminalKeys.cpp): 0 to 255 a
+// character, negative an editing key, key::stop for Ctrl+C, 0 for none. Returns the bytes used,
+// or 0 when they end inside a sequence that may go on (unless final: then they are taken as
+// they stand). With utf8, characters beyond ASCII arrive as UTF-8 (those above 255 become "?").
+size_t decodeTerminalKey(const unsigned char* bytes, size_t count, bool final, bool utf8, int* code);
+
 // ---------------------------------------------------------------- stream view (streamView.cpp)
 
 void streamCell(TextWindowRecord* w, unsigned char ch);

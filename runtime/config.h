@@ -88,6 +88,8 @@ constexpr int markBitsPerWord = 32;
 #endif
 constexpr int minHeapSize = 7500;
 constexpr int numFixities = 100;
+constexpr int parserStackSize = 150;   // states (and values) the parser holds at once
+constexpr int maxTupleComponents = maxTuple - minTuple;   // 99: the widest tuple constructor
 constexpr int numModules = 64;
 constexpr int numExt = 100;
 constexpr int numHandles = 20;

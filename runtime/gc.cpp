@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 
 #include "toplevel/errors.h"
@@ -214,7 +215,7 @@ static int collect(bool reporting) {
     __builtin_unwind_init();
 
     if (reporting) gcStarted();
-    for (int i = 0; i < marksSize; i++) marks[i] = 0;
+    std::memset(marks, 0, static_cast<std::size_t>(marksSize) * sizeof(MarkWord));
     collecting = true;
     markStackTop = 0;
     markOverflow = false;
@@ -229,8 +230,9 @@ static int collect(bool reporting) {
     Cell free = NIL;
     int recovered = 0;
     for (int j = 1; j <= heapSize; j++) {
+        unsigned i = static_cast<unsigned>(j - 1);
+        if ((marks[i / markBits] >> (i % markBits)) & 1u) continue;
         Cell c = static_cast<Cell>(-j);
-        if (isMarked(c)) continue;
         heapTopFst[c] = TAG_FREE;
         heapTopSnd[c] = free;
         free = c;

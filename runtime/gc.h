@@ -10,8 +10,9 @@
 
 // The every-allocation build (KOLU_GC_EVERY_ALLOC) collects at each allocation, so that a
 // cell which nothing roots is freed at once and its reuse shows up in the tests.
+// Tests may switch it off around bulk allocation that would otherwise take quadratic time.
 #ifdef KOLU_GC_EVERY_ALLOC
-inline constexpr bool gcAtEveryAllocation = true;
+inline bool gcAtEveryAllocation = true;
 #else
 inline constexpr bool gcAtEveryAllocation = false;
 #endif

@@ -24,6 +24,12 @@ constexpr int PREC_IF = -1;
 constexpr int PREC_SECTION = 10;    // the operand of a section
 constexpr int PREC_ARG = 11;        // the argument of an application
 
+// ---------------------------------------------------------------- character output
+
+void printChars(const char* s);              // the characters of s on printStream
+void printNumber(long n);                    // n in decimal ("%d")
+void printStringLiteral(const char* stored); // a string in its stored form, as a literal
+
 // ---------------------------------------------------------------- expressions
 
 // Prints expression e on stream, at the top precedence.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/gc.h"
+#include "runtime/modules.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
 
@@ -356,6 +357,7 @@ void tableStorage(int what) {
             installTable(tabName, NUM_NAME);
             installTable(tabClass, NUM_CLASSES);
             installTable(tabExt, NUM_EXT);
+            codeMark = 0;   // the code store itself is the abstract machine's
             tyconMark = MIN_TYCON;
             extHw = MIN_EXT;
             nameMark = MIN_NAME;

@@ -63,7 +63,8 @@ int syntaxOf(Text op);
 // Records the fixity declaration of op found at line; refuses a second one and the 101st.
 void addSyntax(int line, Text op, int fixity);
 
-// The parser's default fixity of an undeclared name (frontend; a stand-in until it exists).
+// The default fixity of an undeclared name: DEFAULT_OP_SYNTAX for an operator symbol, else 0
+// (the parse-tree construction's routine).
 int defaultSyntax(Text t);
 
 // ---------------------------------------------------------------- control

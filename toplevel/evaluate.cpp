@@ -2,6 +2,7 @@
 #include "toplevel/evaluate.h"
 
 #include "console/console.h"
+#include "frontend/parseEntry.h"
 #include "toplevel/notYetBuilt.h"
 
 // ---------------------------------------------------------------- evaluation output
@@ -18,7 +19,11 @@ void forgetOutputLine() { outputOpen = false; }
 
 // ---------------------------------------------------------------- commands
 
-void evalCommand() { notAvailable("evaluating expressions"); }
+// The line is parsed now, so syntax errors are reported; evaluating it comes later.
+void evalCommand() {
+    parseExp();
+    notAvailable("evaluating expressions");
+}
 void typeCommand() { notAvailable(":type"); }
 void namesCommand() { notAvailable(":names"); }
 void infoCommand() { notAvailable(":info"); }

@@ -7,10 +7,11 @@
 #include <string>
 
 #include "console/console.h"
+#include "frontend/input.h"
+#include "frontend/parseEntry.h"
 #include "platform/executable.h"
 #include "runtime/modules.h"
 #include "runtime/storage.h"
-#include "toplevel/commandReader.h"
 #include "toplevel/errors.h"
 #include "toplevel/evaluate.h"
 #include "toplevel/machdep.h"
@@ -38,6 +39,7 @@ static void printBanner() {
 void koluMain(int argc, char* argv[]) {
     volatile int frame = 0;   // the upper end of the collector's scan of the native stack
     CStackBase = const_cast<int*>(&frame);
+    consoleStopCommand = breakHandler;   // the Stop key interrupts whatever runs
     printBanner();
     consoleFlush(stdout);
     commandLoop(argc, argv);
@@ -78,6 +80,7 @@ void commandLoop(int argc, char* argv[]) {
             for (;;) {
                 everybody(CTRL_RESET);
                 dropModulesFrom(scriptsLoaded - 1);
+                consoleInput(prompt);
                 int code = readCommand(commandTable, ':', '!');
                 switch (code) {
                     case CMD_EDIT: editCommand(); break;

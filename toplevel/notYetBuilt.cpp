@@ -23,12 +23,19 @@ void notAvailable(const char* what) {
 // ---------------------------------------------------------------- control routines
 
 void substitution(int) {}
-void input(int) {}
 void staticAnalysis(int) {}
-void typeChecker(int) {}
+// Stand-ins: the type checker's and the primitives' installs make the built-in types and the
+// names that the grammar's actions use (see the end of this file).
+static void makeBuiltInTypeCells();
+static void makePrimitiveNameCells();
+void typeChecker(int what) {
+    if (what == CTRL_INSTALL) makeBuiltInTypeCells();
+}
 void compiler(int) {}
 void machine(int) {}
-void builtIn(int) {}
+void builtIn(int what) {
+    if (what == CTRL_INSTALL) makePrimitiveNameCells();
+}
 
 // ---------------------------------------------------------------- scripts and projects
 
@@ -83,40 +90,16 @@ void findCommand() { notAvailable(":find"); }
 
 // ---------------------------------------------------------------- machine-dependent services
 
-char* findPathname(const char* along, const char* name) {
-    static char buffer[1024];
-    if (koluPath != nullptr) {
-        std::snprintf(buffer, sizeof buffer, "%s/%s", koluPath, name);
-        if (FILE* f = std::fopen(buffer, "r")) {
-            std::fclose(f);
-            return buffer;
-        }
-    }
-    std::snprintf(buffer, sizeof buffer, "%s", name);
-    return buffer;
-}
+// Stand-in: the primitive that a cycle of indirections becomes (the primitive table's).
+Cell nameBlackHole = NIL;
 
-// ---------------------------------------------------------------- lexer
+// ---------------------------------------------------------------- big integers (stand-ins)
+// Stand-ins for the big-integer module's constructors that the lexer calls for literals
+// beyond the Int range; until it exists such a literal is an honest error.
 
-// Prints a setting bare, or in double quotes when it holds a blank, a quote or an odd character.
-void printString(const char* s) {
-    if (s == nullptr) return;
-    bool bare = true;
-    for (const char* p = s; *p; p++) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (c <= ' ' || c >= 127 || c == '"') bare = false;
-    }
-    if (bare) {
-        TextWinPrintf("%s", s);
-        return;
-    }
-    TextWinPrintf("\"");
-    for (const char* p = s; *p; p++) {
-        if (*p == '"' || *p == '\\') TextWinPrintf("\\%c", *p);
-        else TextWinPrintf("%c", *p);
-    }
-    TextWinPrintf("\"");
-}
+Cell bigInt(int) { errorReport(0, "Sorry, big integers are not available yet in this version of Kolu"); }
+Cell bigStr(const char*) { errorReport(0, "Sorry, big integers are not available yet in this version of Kolu"); }
+Cell bigShift(Cell, int, int) { errorReport(0, "Sorry, big integers are not available yet in this version of Kolu"); }
 
 // ---------------------------------------------------------------- tables' neighbours (stand-ins)
 // Stand-ins used by runtime/tables.cpp, runtime/modules.cpp and runtime/text.cpp until the
@@ -136,10 +119,93 @@ void externalPrim(Name n, const char* s) {
     errorReport(name(n).line, "Unknown primitive reference \"%s\"", s);
 }
 
-// Stand-in: the parser's default fixity (an operator symbol is infix 9, anything else 0).
-int defaultSyntax(Text t) {
-    unsigned char c = static_cast<unsigned char>(textToStr(t)[0]);
-    bool symbol = (c != '\0' && std::strchr(":!#$%&*+./<=>?@\\^|-~", c) != nullptr) ||
-                  (c >= 161 && c <= 191) || c == 215 || c == 247;
-    return symbol ? DEFAULT_OP_SYNTAX : 0;
+
+// ---------------------------------------------------------------- well-known cells (stand-ins)
+// Stand-ins for the type checker's built-in types and the prelude names it links, which the
+// printers (runtime/printDeps.h) recognise. 0 means "not made yet"; the printers cope with it.
+
+#include "runtime/printDeps.h"
+
+Cell typeArrow = 0;
+Cell typeList = 0;
+Cell typeNoRow = 0;
+Cell nameNoRec = 0;
+Cell nameFromInt = 0;
+Cell nameFromInteger = 0;
+Cell nameFromDouble = 0;
+
+// ---------------------------------------------------------------- parser's neighbours (stand-ins)
+// The well-known cells and the callbacks that the grammar (frontend/grammar.y) uses, until the
+// type checker, the primitives, static analysis and the script loader provide them.
+
+#include "frontend/parseEntry.h"
+#include "frontend/parseTree.h"
+
+// Stand-ins: the built-in types and constructors of the type checker's install.
+Cell typeUnit = 0;
+Cell nameUnit = 0;
+Cell nameNil = 0;
+
+static void makeBuiltInTypeCells() {
+    typeUnit = newTycon(findText("()"));
+    typeArrow = newTycon(findText("(->)"));
+    typeList = newTycon(findText("[]"));
+    typeNoRow = newTycon(findText("EmptyRow"));
+    nameUnit = newName(findText("()"));
+    nameNil = newName(findText("[]"));
+    nameNoRec = newName(findText("EmptyRec"));
 }
+
+// Stand-ins: the predefined names of the primitives' install.
+Cell nameNegate = 0;
+Cell nameFlip = 0;
+Cell nameFrom = 0;
+Cell nameFromThen = 0;
+Cell nameFromTo = 0;
+Cell nameFromThenTo = 0;
+
+static void makePrimitiveNameCells() {
+    nameNegate = newName(findText("negate"));
+    nameFlip = newName(findText("flip"));
+    nameFrom = newName(findText("enumFrom"));
+    nameFromThen = newName(findText("enumFromThen"));
+    nameFromTo = newName(findText("enumFromTo"));
+    nameFromThenTo = newName(findText("enumFromThenTo"));
+}
+
+// Stand-in: static analysis keeps each type declaration as (line, (lhs, (rhs, what))).
+void tyconDefn(int line, Cell lhs, Cell rhs, Cell what) {
+    Cell entry = pair(mkInt(line), pair(lhs, pair(rhs, what)));
+    tyconDefns = cons(entry, tyconDefns);
+}
+
+// Stand-ins: classes and instances kept as (line, (head, declarations)).
+void classDefn(int line, Cell head, Cell decls) {
+    Cell entry = pair(mkInt(line), pair(head, decls));
+    classDefns = cons(entry, classDefns);
+}
+void instDefn(int line, Cell head, Cell decls) {
+    Cell entry = pair(mkInt(line), pair(head, decls));
+    instDefns = cons(entry, instDefns);
+}
+
+// Stand-ins: the default and primitive declarations, recorded as static analysis records them.
+void defaultDefn(int line, Cell types) {
+    defaultDefns = types;
+    defaultLine = line;
+}
+void primDefn(Cell line, Cell names, Cell type) {
+    Cell entry = pair(line, pair(names, type));
+    primDefns = cons(entry, primDefns);
+}
+
+// Stand-in: the import chase counts its calls; a test may make the script wait.
+int chaseCalls = 0;
+bool chaseWaits = false;
+bool chase(Cell) {
+    chaseCalls++;
+    return chaseWaits;
+}
+
+// Stand-in: the negation of an Integer (none exist until big integers do).
+Cell bigNeg(Cell) { errorReport(0, "Sorry, big integers are not available yet in this version of Kolu"); }

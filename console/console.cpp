@@ -1,0 +1,59 @@
+// Opening and closing the interpreter's console on the standard streams, and message boxes.
+
+#include "console/view.h"
+
+#include <cstdlib>
+
+// ------------------------------------------------ opening and closing
+
+static void closeAtExit() { consoleClose(); }
+
+void consoleOpen(int rows, int columns) {
+    if (hWndText) return;
+    int termRows = rows, termColumns = columns, startRow = 1;
+    bool terminal = termOpen(termRows, termColumns, startRow);
+    if (terminal) {
+        hWndText = consoleCreate(termRows, termColumns, ViewKind::terminal, stdin, stdout);
+        hWndText->cursorY = startRow < 1 ? 1 : startRow > termRows ? termRows : startRow;
+    } else {
+        hWndText = consoleCreate(rows, columns, ViewKind::stream, stdin, stdout);
+    }
+    platformInstallSignals(terminal);
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        std::atexit(closeAtExit);
+    }
+}
+
+void consoleClose() {
+    TextWindowRecord* w = hWndText;
+    if (!w) return;
+    if (w->view == ViewKind::terminal) termClose(w);
+    else if (w->view == ViewKind::stream) streamFlush(w, true);
+}
+
+bool consoleIsTerminal() { return hWndText && hWndText->view == ViewKind::terminal; }
+
+// ------------------------------------------------ message boxes
+
+// Shows a message without waiting for a key. A terminal shows it in the console on a line of its
+// own, through the model, so the drawing stays whole; a stream (or no console) on standard error.
+void consoleMessageBox(const char* text, const char* caption) {
+    (void)caption;
+    if (!text) text = "";
+    TextWindowRecord* w = hWndText;
+    if (w) w->lastMessage = text;
+    if (w && w->view == ViewKind::terminal) {
+        if (w->cursorX != 1) WinPutchar(w, '\n');
+        WinPuts(w, text);
+        WinPutchar(w, '\n');
+        termFlush(w);
+        return;
+    }
+    if (w && w->view == ViewKind::none) return;
+    if (w) streamFlush(w, false);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", text);
+    std::fflush(stderr);
+}

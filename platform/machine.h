@@ -1,0 +1,29 @@
+// The platform's file, process and stack services under the machine-dependent module.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+// True for an existing regular file (never a directory).
+bool isRegularFile(const char* path);
+
+// The modification time and size of an existing file; false (nothing set) when it is missing.
+bool fileTimeAndSize(const char* path, std::time_t* time, long* size);
+
+// path made absolute against the current directory, with "." and ".." steps and doubled
+// separators removed; lower-cased where the file system ignores case.
+std::string fullPath(const char* path);
+
+// The separator that joins a directory of the search path and a file name.
+extern const char directorySeparator;
+
+// Runs the program words[0] with the other words as its arguments, without a shell and
+// without waiting; false when it could not be started.
+bool spawnDetached(const std::vector<std::string>& words);
+
+// The command line that makes a Windows program's argument parser see exactly these words.
+std::string windowsCommandLine(const std::vector<std::string>& words);
+
+// Near the top of the current thread's native stack: the scan's end when CStackBase is unset.
+void* nativeStackTop();

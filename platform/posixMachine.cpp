@@ -1,0 +1,94 @@
+// File status, full paths, the editor's process and the stack's extent on POSIX systems.
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+extern char** environ;
+
+const char directorySeparator = '/';
+
+bool isRegularFile(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool fileTimeAndSize(const char* path, std::time_t* time, long* size) {
+    struct stat st;
+    if (stat(path, &st) != 0) return false;
+    *time = st.st_mtime;
+    *size = static_cast<long>(st.st_size);
+    return true;
+}
+
+// The file system keeps the case of names, so the path keeps it too.
+std::string fullPath(const char* path) {
+    std::string whole;
+    if (path[0] != '/') {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd) != nullptr) whole = cwd;
+        whole += '/';
+    }
+    whole += path;
+    // Lexical clean-up: no symbolic link is followed, so a file that does not exist yet
+    // still gets a path, and two spellings of the same file get the same one.
+    std::vector<std::string> steps;
+    std::size_t i = 0;
+    while (i < whole.size()) {
+        std::size_t j = whole.find('/', i);
+        if (j == std::string::npos) j = whole.size();
+        std::string step = whole.substr(i, j - i);
+        if (step == "..") {
+            if (!steps.empty()) steps.pop_back();
+        } else if (!step.empty() && step != ".") {
+            steps.push_back(step);
+        }
+        i = j + 1;
+    }
+    std::string result;
+    for (const std::string& step : steps) result += "/" + step;
+    return result.empty() ? "/" : result;
+}
+
+// Editors started earlier; each is reaped once it has ended, so none stays a zombie.
+static std::vector<pid_t> editors;
+
+static void reapEditors() {
+    for (std::size_t i = 0; i < editors.size();) {
+        int status;
+        if (waitpid(editors[i], &status, WNOHANG) != 0) editors.erase(editors.begin() + static_cast<long>(i));
+        else i++;
+    }
+}
+
+bool spawnDetached(const std::vector<std::string>& words) {
+    reapEditors();
+    if (words.empty()) return false;
+    std::vector<char*> argv;
+    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    editors.push_back(pid);
+    return true;
+}
+
+void* nativeStackTop() {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return nullptr;
+    void* low = nullptr;
+    std::size_t size = 0;
+    int rc = pthread_attr_getstack(&attr, &low, &size);
+    pthread_attr_destroy(&attr);
+    if (rc != 0 || low == nullptr) return nullptr;
+    // The last few words below the end, so that every word read lies inside the stack.
+    return static_cast<char*>(low) + size - 4 * sizeof(void*);
+}

@@ -1,0 +1,59 @@
+// File status, full paths, the editor's process and the stack's extent on Windows.
+#include <windows.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+const char directorySeparator = '\\';
+
+bool isRegularFile(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool fileTimeAndSize(const char* path, std::time_t* time, long* size) {
+    struct _stat st;
+    if (_stat(path, &st) != 0) return false;
+    *time = st.st_mtime;
+    *size = static_cast<long>(st.st_size);
+    return true;
+}
+
+// The file system ignores case: the path is lowered (ASCII letters only, whatever the locale).
+std::string fullPath(const char* path) {
+    char buffer[MAX_PATH * 4];
+    DWORD n = GetFullPathNameA(path, sizeof buffer, buffer, nullptr);
+    std::string result = (n > 0 && n < sizeof buffer) ? std::string(buffer, n) : std::string(path);
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}
+
+bool spawnDetached(const std::vector<std::string>& words) {
+    if (words.empty()) return false;
+    std::string line = windowsCommandLine(words);
+    std::vector<char> command(line.begin(), line.end());
+    command.push_back('\0');
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+void* nativeStackTop() {
+    // The committed part of the stack that holds this frame ends at the stack's top.
+    volatile int here = 0;
+    MEMORY_BASIC_INFORMATION region;
+    if (VirtualQuery(const_cast<int*>(&here), &region, sizeof region) == 0) return nullptr;
+    return static_cast<char*>(region.BaseAddress) + region.RegionSize - 4 * sizeof(void*);
+}

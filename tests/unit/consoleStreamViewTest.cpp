@@ -1,0 +1,134 @@
+// The stream view: plain lines out, rubbed-out text dropped, prompts, lines read without echo.
+
+#include "tests/unit/consoleTestSupport.h"
+
+#include "console/view.h"
+
+namespace {
+
+using StreamView = ConsoleTest;
+
+struct OutputCase {
+    const char* name;
+    std::string printed;
+    std::string want;
+};
+
+TEST_F(StreamView, ShowsWhatTheConsoleShowsLineByLine) {
+    const OutputCase cases[] = {
+        {"plain lines", "one\ntwo\n", "one\ntwo\n"},
+        {"colours dropped", "\x1b[31mred\x1b[0m text\n", "red text\n"},
+        {"progress rubbed out", "Reading 12\b\b  \b\b34\n", "Reading 34\n"},
+        {"a whole progress text rubbed out", "abc\b\b\b   \b\b\bdone\n", "done\n"},
+        {"erased to the line start", "abc\b\b\b   \n", "\n"},
+        {"appended blanks are kept", "ab  \n", "ab  \n"},
+        {"overwritten text", "abc\b\bXY\n", "aXY\n"},
+        {"backspace over a blank keeps it", "a  \bb\n", "a b\n"},
+        {"tab as blanks", "a\tb\n", "a        b\n"},
+        {"erase to end of row", "abcdef\x1b[3D\x1b[K\n", "abc\n"},
+        {"clear screen ends the line", "abc\x1b[2Jdef\n", "abc\ndef\n"},
+        {"no newline, no output yet", "partial", ""},
+    };
+    for (const OutputCase& c : cases) {
+        openStream("");
+        WinPuts(w, c.printed.c_str());
+        consoleFlush(stdout);
+        EXPECT_EQ(output, c.want) << c.name;
+    }
+}
+
+TEST_F(StreamView, LongLinesAreNotBrokenAtTheBufferWidth) {
+    openStream("", 25, 80);
+    std::string wide(250, 'w');
+    TextWinPrintf("%s\n", wide.c_str());
+    EXPECT_EQ(output, wide + "\n");
+}
+
+TEST_F(StreamView, ThePromptIsPrintedAsItIsAndTheLineIsNotEchoed) {
+    openStream(":set\n:quit\n");
+    TextWinPrintf("? ");
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(WinGetc(w, stdin), ':');
+    EXPECT_EQ(output, "? \n");   // the prompt, then the newline the console prints after the line
+    std::string rest;
+    for (int c; (c = WinGetc(w, stdin)) != '\n';) rest += char(c);
+    EXPECT_EQ(rest, "set");
+    TextWinPrintf("answer\n? ");
+    EXPECT_EQ(WinGetc(w, stdin), ':');
+    EXPECT_EQ(output, "? \nanswer\n? \n");
+}
+
+TEST_F(StreamView, TextAfterAnEmittedPromptJoinsItsLine) {
+    openStream("x\n");
+    TextWinPrintf("Name: ");
+    EXPECT_EQ(WinGetc(w, stdin), 'x');
+    EXPECT_EQ(WinGetc(w, stdin), '\n');
+    TextWinPrintf("got it\n");
+    EXPECT_EQ(output, "Name: \ngot it\n");
+}
+
+TEST_F(StreamView, TheEndOfTheInputIsEOFOnceAndForAll) {
+    openStream("last");
+    TextWinPrintf("? ");
+    std::string got;
+    for (int c; (c = WinGetc(w, stdin)) != '\n';) got += char(c);
+    EXPECT_EQ(got, "last");   // a final line without its newline still counts
+    TextWinPrintf("? ");
+    EXPECT_EQ(WinGetc(w, stdin), EOF);
+    EXPECT_EQ(WinGetc(w, stdin), EOF);
+    EXPECT_EQ(WinGetch(w), EOF);
+    TextWinPrintf("[Leaving]\n");
+    EXPECT_EQ(output, "? \n? \n[Leaving]\n");
+}
+
+TEST_F(StreamView, InputLinesAreCutAsTheEditorWouldCutThem) {
+    std::string longLine(200, 'l');
+    openStream(longLine + "\r\nnext\r\n" + std::string("a\0b\n", 4));
+    std::string first;
+    for (int c; (c = WinGetc(w, stdin)) != '\n';) first += char(c);
+    EXPECT_EQ(first, longLine.substr(0, consoleSize::lineLength));
+    std::string second;
+    for (int c; (c = WinGetc(w, stdin)) != '\n';) second += char(c);
+    EXPECT_EQ(second, "next");
+    std::string third;
+    for (int c; (c = WinGetc(w, stdin)) != '\n';) third += char(c);
+    EXPECT_EQ(third, "ab");
+}
+
+TEST_F(StreamView, ReadLinesEnterTheHistory) {
+    openStream("one\ntwo\n");
+    for (int c; (c = WinGetc(w, stdin)) != '\n';) {}
+    for (int c; (c = WinGetc(w, stdin)) != '\n';) {}
+    EXPECT_EQ(WinGetc(w, stdin), EOF);
+    EXPECT_STREQ(w->history[0], "two");
+    EXPECT_STREQ(w->history[1], "one");
+}
+
+TEST_F(StreamView, SingleKeysAreReadFromTheInputWithReturnAs13) {
+    openStream("a\n\xe9");
+    TextWinPrintf("key? ");
+    EXPECT_EQ(WinGetch(w), 'a');
+    EXPECT_EQ(output, "key? ");
+    EXPECT_EQ(WinGetch(w), key::enter);
+    EXPECT_EQ(WinGetch(w), 0xe9);
+    EXPECT_EQ(WinGetch(w), EOF);
+}
+
+TEST_F(StreamView, ErrorTextJoinsTheOutputInOrder) {
+    openStream("");
+    TextWinPrintf("before\n");
+    WinTextcolor(w, 4);
+    TextWinFprintf(stderr, "ERROR: %s\n", "bad");
+    WinTextcolor(w, 0);
+    TextWinPrintf("after\n");
+    EXPECT_EQ(output, "before\nERROR: bad\nafter\n");
+}
+
+TEST_F(StreamView, ClosingWritesAnUnfinishedLine) {
+    openStream("");
+    TextWinPrintf("no newline");
+    streamFlush(w, true);
+    EXPECT_EQ(output, "no newline");
+}
+
+}  // namespace
