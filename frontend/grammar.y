@@ -48,14 +48,19 @@ static Cell& readerValue = yylval;
 // The driver prints nothing: only the grammar's error rules report syntax errors.
 static void yyerror(const char*) {}
 
+// Tokens read since the start token (the first token of a script is number 1).
+static int tokensRead = 0;
+
 // The token source: a negative code counts as the end of the input.
 static int yylex() {
     int token = nextToken();
     yylval = readerValue;
+    tokensRead = token == TK_EXPR || token == TK_SCRIPT ? 0 : tokensRead + 1;
     return token < 0 ? 0 : token;
 }
 
 static bool ownsParseEntry(int symbol);
+static void implicitOpen();
 static bool importsChased();
 static Cell implicitClose();
 static inline Cell rev(Cell xs) { return revOnto(xs, NIL); }
@@ -96,7 +101,7 @@ static void verifyParseMirror(const State* bottom, const State* top, const Cell*
     if (std::strcmp(yymsg, "Error: discarding") == 0) dropParseEntry(true);
     else if (std::strcmp(yymsg, "Error: popping") == 0) dropParseEntry(false);
 } <>
-%destructor { } TK_EXPR TK_SCRIPT implicitOpen fixityDecl topDecl
+%destructor { } TK_EXPR TK_SCRIPT implicitOpen fixityDecl topDecl start
 
 %start start
 
@@ -690,8 +695,8 @@ qual: TK_LET declBlock  /* R326 */
     { $$ = pair(TAG_LET_QUALIFIER, $2); };
 implicitOpen: error  /* R327 */
     {
+        implicitOpen();
         yyerrok;
-        pushLayout(tokenColumn);
     };
 close: '}';  /* R328 */
 close: error  /* R329 */
@@ -735,6 +740,15 @@ static void verifyParseMirror(const State* bottom, const State* top, const Cell*
         entry++;
     }
     if (entry != sp + 1) internal("parse mirror");
+}
+
+// A script without a module header fails on its first token; the error token then opens
+// an implicit block at that token's column. Recovery from a later error can pop the parser
+// back to the same state, and must not open a block there: that would read the rest of the
+// script as a new body and could accept a broken script, so it is a syntax error instead.
+static void implicitOpen() {
+    if (tokensRead != 1) reportSyntaxError("input");
+    pushLayout(tokenColumn);
 }
 
 // After a script's imports: when the top level has to load them first, the parse ends here

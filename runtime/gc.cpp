@@ -219,7 +219,15 @@ static int collect(bool reporting) {
     collecting = true;
     markStackTop = 0;
     markOverflow = false;
-    everybody(CTRL_MARK);
+    try {
+        everybody(CTRL_MARK);
+    } catch (...) {
+        // A module's mark step reported an internal error: the heap is untouched but for
+        // collapsed indirections, and the next collection starts afresh.
+        collecting = false;
+        breakOn(breaks);
+        throw;
+    }
     finishMarking();
     keepAlive(&registers);
 

@@ -3,6 +3,11 @@
 #include "runtime/config.h"
 #include "toplevel/koluMain.h"
 
+#ifdef __SANITIZE_ADDRESS__
+// The collector scans the native stack for cells; locals moved off it would be missed.
+extern "C" const char* __asan_default_options() { return "detect_stack_use_after_return=0"; }
+#endif
+
 int main(int argc, char* argv[]) {
     defaultSettings(argc > 0 ? argv[0] : nullptr);
     consoleOpen(25, 80);

@@ -100,7 +100,9 @@ void gcCStack() {
     volatile std::uint32_t here = 0;   // the start: a word of this frame
     __builtin_unwind_init();           // and the callee-saved registers spilled into it
     std::uintptr_t start = reinterpret_cast<std::uintptr_t>(&here) & ~std::uintptr_t(3);
-    void* base = CStackBase != nullptr ? CStackBase : nativeStackTop();
+    static thread_local void* stackTop = nullptr;   // asking the system is slow: once per thread
+    if (CStackBase == nullptr && stackTop == nullptr) stackTop = nativeStackTop();
+    void* base = CStackBase != nullptr ? CStackBase : stackTop;
     if (base == nullptr) fatal("gcCStack");
     std::uintptr_t end = reinterpret_cast<std::uintptr_t>(base);
     std::uintptr_t lo = start < end ? start : end;

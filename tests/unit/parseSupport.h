@@ -48,8 +48,10 @@ protected:
         return result;
     }
     std::string expr(const std::string& line) {
-        parseLine(line);
-        return dump(inputExpr);
+        return orError([&] {
+            parseLine(line);
+            return dump(inputExpr);
+        });
     }
 
     // Parses a script; its value declarations are valDefns.
@@ -60,8 +62,23 @@ protected:
         return result;
     }
     std::string script(const std::string& text) {
-        parseText(text);
-        return dumpList(valDefns, dumpDecl);
+        return orError([&] {
+            parseText(text);
+            return dumpList(valDefns, dumpDecl);
+        });
+    }
+
+    // What f returns, or the error report that ended it.
+    template <typename F>
+    static std::string orError(F&& f) {
+        consoleText();
+        try {
+            return f();
+        } catch (const RecoveryJump&) {
+            std::string shown = consoleText();
+            std::size_t at = shown.find("ERROR");
+            return at == std::string::npos ? shown : shown.substr(at);
+        }
     }
 
     std::string lineError(const std::string& line) {

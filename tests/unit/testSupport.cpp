@@ -15,6 +15,11 @@ TextWindowRecord* testConsole = nullptr;
 
 }  // namespace
 
+#ifdef __SANITIZE_ADDRESS__
+// The collector scans the native stack for cells; locals moved off it would be missed.
+extern "C" const char* __asan_default_options() { return "detect_stack_use_after_return=0"; }
+#endif
+
 void ensureInstalled() {
     if (testConsole == nullptr) {
         // A stream view whose output is collected, so tests can read what was printed.
@@ -25,7 +30,9 @@ void ensureInstalled() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    heapSize = model::defaultHeapSize;
+    // Large enough for the collector's stress test of a 100000-element chain where the
+    // model allows it.
+    heapSize = KOLU_SMALL_MODEL ? model::maxHeapSize : 150000;
     everybody(CTRL_INSTALL);
     everybody(CTRL_RESET);
 }
