@@ -1,8 +1,9 @@
 /* The grammar of scripts and of expressions typed at the prompt, with the parser driver's set-up.
  *
- * bison turns this file into an LALR(1) parser (the yacc.c skeleton, compiled as C++). The
- * rules below are the language, one rule per line, numbered as the parser numbers them (the
- * comment after each rule is its number, so yyn in the driver is that number).
+ * bison turns this file into an LALR(1) parser (the yacc.c skeleton, compiled as C++) with
+ * its default reductions, which the layout rule's error rules rely on, and no lookahead
+ * correction. The rules stand in the order of their numbers (the comment after each rule),
+ * so the number the driver reduces by (yyn) is the rule's number.
  *
  * Every value on the parser's value stack has a twin entry on the cell stack, so that a
  * collection during parsing keeps every parse fragment alive. The token reader pushes one
@@ -82,8 +83,15 @@ static void verifyParseMirror(const State* bottom, const State* top, const Cell*
     } while (0)
 }
 
+/* bison's own token enumeration must not clash with the reader's TK_ constants. */
 %define api.token.prefix {BISON_}
 %define api.value.type {Cell}
+
+/* The 19 shift-reduce conflicts are all resolved by shifting: an operator continues an
+   operator chain, "::" annotates the innermost expression, "{" after a constructor or a
+   pattern begins field bindings, and "->" continues a function type. Any other conflict
+   fails the build; there are no reduce-reduce conflicts (%expect-rr only documents that:
+   bison counts them for GLR parsers, and the build treats any as an error). */
 %expect 19
 %expect-rr 0
 
@@ -106,6 +114,8 @@ static void verifyParseMirror(const State* bottom, const State* top, const Cell*
 %start start
 
 %%
+
+/* ------------------------------------------------ scripts, modules, exports and imports */
 
 start: TK_EXPR exp optWhere  /* R1 */
     { inputExpr = $3 == NIL ? $2 : pair(TAG_LET, pair($3, $2)); };
@@ -194,6 +204,9 @@ subordinates: subordinate  /* R50 */
     { $$ = NIL; };
 subordinate: var;  /* R51 */
 subordinate: con;  /* R52 */
+
+/* ------------------------------------------------ fixity declarations and operators */
+
 fixityDecls: fixityDecls ';' fixityDecl  /* R53 */
     { $$ = NIL; };
 fixityDecls: fixityDecl  /* R54 */
@@ -226,6 +239,9 @@ varOp: '`' varId '`'  /* R68 */
 conOp: TK_CONOP;  /* R69 */
 conOp: '`' TK_CONID '`'  /* R70 */
     { $$ = $2; };
+
+/* ------------------------------------------------ top-level declarations */
+
 optTopDecls: %empty  /* R71 */
     { $$ = NIL; };
 optTopDecls: ';'  /* R72 */
@@ -365,6 +381,9 @@ defaultTypes: defaultTypes ',' type  /* R144 */
     { $$ = cons($3, $1); };
 defaultTypes: type  /* R145 */
     { $$ = cons($1, NIL); };
+
+/* ------------------------------------------------ types and contexts */
+
 sigType: context TK_IMPLIES sigFunType  /* R146 */
     { $$ = pair(TAG_QUALIFIED_TYPE, pair($1, $3)); };
 sigType: sigFunType;  /* R147 */
@@ -477,6 +496,9 @@ rowFieldTypes: rowFieldType  /* R207 */
     { $$ = cons($1, NIL); };
 rowFieldType: labelVar TK_COLONCOLON type  /* R208 */
     { $$ = pair(mkExt(snd($1)), $3); };
+
+/* ------------------------------------------------ local declarations, right-hand sides and names */
+
 declBlock: '{' optDecls close  /* R209 */
     { $$ = $2; };
 optDecls: %empty  /* R210 */
@@ -535,6 +557,9 @@ varId: TK_AS  /* R238 */
 con: TK_CONID;  /* R239 */
 con: '(' TK_CONOP ')'  /* R240 */
     { $$ = $2; };
+
+/* ------------------------------------------------ expressions and patterns */
+
 exp: typedExp;  /* R241 */
 exp: error  /* R242 */
     { reportSyntaxError("expression"); };
@@ -693,6 +718,9 @@ qual: exp  /* R325 */
     { $$ = pair(TAG_GUARD_QUALIFIER, $1); };
 qual: TK_LET declBlock  /* R326 */
     { $$ = pair(TAG_LET_QUALIFIER, $2); };
+
+/* ------------------------------------------------ the layout rule's error rules */
+
 implicitOpen: error  /* R327 */
     {
         implicitOpen();

@@ -128,6 +128,62 @@ TEST_F(Grammar, ExpressionsBuildTheirTrees) {
     for (const auto& c : cases) EXPECT_EQ(expr(c.line), c.tree) << c.line;
 }
 
+TEST_F(Grammar, ExpressionsPrintBackInSourceSyntax) {
+    // The expression printer reads the parser's trees; the fixities tell it where
+    // parentheses go, so a resolved chain prints as it was written.
+    const struct {
+        const char* line;
+        const char* printed;
+    } cases[] = {
+        {"f x y", "f x y"},
+        {"f (g x)", "f (g x)"},
+        {"a + b * c", "a + b * c"},
+        {"(a + b) * c", "(a + b) * c"},
+        {"a - b - c", "a - b - c"},
+        {"a - (b - c)", "a - (b - c)"},
+        {"a : b : c", "a : b : c"},
+        {"f . g $ x", "f . g $ x"},
+        {"a `div` b", "div a b"},
+        {"(x +)", "(x +)"},
+        {"(+ x)", "flip (+) x"},
+        {"(- x)", "negate x"},
+        {"- 5 + b", "(-5) + b"},
+        {"- a * b", "negate (a * b)"},
+        {"(1, 2, 3)", "(1,2,3)"},
+        {"(,,)", "(,,)"},
+        {"()", "()"},
+        {"[]", "[]"},
+        {"[1, 2]", "[1,2]"},
+        {"[(1, 'x')]", "[(1,'x')]"},
+        {"[1 ..]", "enumFrom 1"},
+        {"[1, 3 .. 9]", "enumFromThenTo 1 3 9"},
+        {"[x | x <- xs, even x]", "[ x | x<-xs, even x ]"},
+        {"\\x y -> x", "\\x y -> x"},
+        {"\\x -> x + 1 :: Int", "\\x -> x + 1 :: Int"},
+        {"if a then b else c", "if a then b else c"},
+        {"let x = 1 in x", "let {...} in x"},
+        {"case x of { 1 -> a }", "case x of {...}"},
+        {"do { x <- f; g x }", "do {...}"},
+        {"(x = 1, y = 2)", "(x=1, y=2)"},
+        {"(x = 1 | r)", "(x=1 | r)"},
+        {"#x", "#x"},
+        {"C {a = 1, b}", "C{a = 1, b}"},
+        {"r {a = 2}", "r{a = 2}"},
+        {"x@(Just y)", "x@(Just y)"},
+        {"~x", "~x"},
+        {"x :: Int", "x :: Int"},
+        {"'c'", "'c'"},
+        {"\"a\\nb\"", "\"a\\nb\""},
+        {"1.5", "1.5"},
+    };
+    for (const auto& c : cases) {
+        parseLine(c.line);
+        consoleText();
+        printExp(stdout, inputExpr);
+        EXPECT_EQ(consoleText(), c.printed) << c.line;
+    }
+}
+
 // ------------------------------------------------ scripts
 
 TEST_F(Grammar, EveryConstructOfTheFixtureScript) {
