@@ -110,19 +110,6 @@ protected:
         for (Cell c : g.garbage) EXPECT_TRUE(isFree(c)) << kind << ": garbage cell " << c << " was kept";
     }
 
-    template <typename F>
-    static std::string errorFrom(F&& f) {
-        consoleText();
-        bool recovered = false;
-        try {
-            f();
-        } catch (const RecoveryJump&) {
-            recovered = true;
-        }
-        EXPECT_TRUE(recovered) << "expected an error";
-        return consoleText();
-    }
-
     int savedGcMessages = 0;
 };
 

@@ -27,19 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <typename F>
-std::string errorFrom(F&& f) {
-    consoleText();
-    bool recovered = false;
-    try {
-        f();
-    } catch (const RecoveryJump&) {
-        recovered = true;
-    }
-    EXPECT_TRUE(recovered) << "expected an error";
-    return consoleText();
-}
-
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // ------------------------------------------------------------------ the script search

@@ -30,22 +30,6 @@ protected:
         sp = -1;
     }
 
-    // Runs f, which must end in an ordinary error, and returns what the console showed.
-    template <typename F>
-    static std::string errorFrom(F&& f) {
-        consoleText();
-        int height = sp;
-        bool recovered = false;
-        try {
-            f();
-        } catch (const RecoveryJump&) {
-            recovered = true;
-        }
-        sp = height;
-        EXPECT_TRUE(recovered) << "expected an error";
-        return consoleText();
-    }
-
     static bool contains(const std::string& text, const std::string& part) {
         return text.find(part) != std::string::npos;
     }

@@ -1,7 +1,12 @@
 // Shared set-up of the unit tests: one installed interpreter per test program.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
+
+#include "runtime/storage.h"
+#include "toplevel/errors.h"
 
 // Installs every module once (heap, tables, console in memory) for the whole test program.
 // Every test that needs the heap or the tables calls it first; install runs only once.
@@ -9,3 +14,20 @@ void ensureInstalled();
 
 // The text the console has shown since the last call (output and error streams alike).
 std::string consoleText();
+
+// Runs f, which must end in an ordinary error (a jump back to the command loop), and returns
+// what the console showed. The control stack is left as high as it was before.
+template <typename F>
+std::string errorFrom(F&& f) {
+    consoleText();
+    int height = sp;
+    bool recovered = false;
+    try {
+        f();
+    } catch (const RecoveryJump&) {
+        recovered = true;
+    }
+    sp = height;
+    EXPECT_TRUE(recovered) << "expected an error";
+    return consoleText();
+}
