@@ -1,6 +1,7 @@
 // Finding the bundled library folder relative to the executable, on every platform.
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/executable.h"
@@ -20,8 +21,11 @@ std::string bundledLibraryDirectory(const char* programPath) {
     for (const char* relative : {"lib/", "../share/kolu/", "../lib/"}) {
         std::string candidate = dir + relative;
         if (isFile(candidate + "Prelude.hs")) {
-            candidate.pop_back();   // a folder of the search path carries no trailing separator
-            return candidate;
+            // Shown in :set, so "bin/../share/kolu" is given as "share/kolu"; a folder of the
+            // search path carries no trailing separator.
+            std::string folder = std::filesystem::path(candidate).lexically_normal().string();
+            while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+            return folder;
         }
     }
     return std::string();
