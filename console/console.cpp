@@ -45,6 +45,12 @@ void consoleMessageBox(const char* text, const char* caption) {
     TextWindowRecord* w = hWndText;
     if (w) w->lastMessage = text;
     if (w && w->view == ViewKind::terminal) {
+        // A line being edited is left whole: the message goes below its end, not over the part
+        // after the editor's cursor (a Stop at the prompt shows one).
+        if (w->editing) {
+            moveCursor(w, w->editLength - w->editCursor);
+            w->editCursor = w->editLength;
+        }
         if (w->cursorX != 1) WinPutchar(w, '\n');
         WinPuts(w, text);
         WinPutchar(w, '\n');

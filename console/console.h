@@ -39,7 +39,8 @@ extern char* stdstrbuff;   // the line being collected
 extern int StrInx;         // next write position in stdstrbuff
 
 // By stream: stdout and stderr print in the console (in its current colours), stdstr collects
-// into stdstrbuff, a null stream takes nothing (result 0), any other stream is written as it is.
+// into stdstrbuff, a null stream takes nothing (formatting into it gives 0), any other stream
+// is written as it is.
 // Formatted text of any length reaches the console whole.
 int WinPutc(ConsoleWnd w, int c, FILE* stream);
 int TextWinPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -413,11 +413,11 @@ context: conType  /* R160 */
 context: '(' conType ')'  /* R161 */
     { $$ = cons(checkClassExpr($2), NIL); };
 context: '(' conTypes ')'  /* R162 */
-    { $$ = checkContextClasses($2); };
+    { $$ = checkContextClasses(revOnto($2, NIL)); };   /* a context is kept in source order */
 context: lacksPred  /* R163 */
     { $$ = cons($1, NIL); };
 context: '(' lacksPreds ')'  /* R164 */
-    { $$ = checkContextClasses($2); };
+    { $$ = checkContextClasses(revOnto($2, NIL)); };
 lacksPred: varId '\\' varId  /* R165 */
     { $$ = pair(mkExt(snd($3)), $1); };
 lacksPreds: conTypes ',' lacksPred  /* R166 */

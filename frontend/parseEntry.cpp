@@ -126,8 +126,8 @@ char* readFilename() {
         }
         advanceChar();   // the opening quote
         while (currentChar != '"') {
-            if (currentChar == -1 || currentChar == '\n')
-                errorReport(currentRow, "a closing quote, '\"', was expected");
+            // A newline is read like any other character: inside quotes it is not printable.
+            if (currentChar == -1) errorReport(currentRow, "a closing quote, '\"', was expected");
             Cell c = readLiteralChar(true);
             if (c != 0) storeNameChar(charOf(c));   // the empty escape and gaps give nothing
         }

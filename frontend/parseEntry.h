@@ -40,7 +40,7 @@ void parseExp();
 // The file name that a module name of an import declaration stands for: the text of an
 // identifier, or the characters of a string literal (decoded from its stored form, so the
 // same file is always spelt the same way). A NUL or another control character is an error.
-// The result lives in tokenBuffer until the next token is read.
+// A decoded string lives in a static buffer until the next call.
 const char* moduleFileName(Cell moduleName, int line);
 
 // ---------------------------------------------------------------- command lines

@@ -110,9 +110,12 @@ int moduleThisInst(Cell i) { return moduleOf(i, &ModuleMarks::instanceMark); }
 // every restore, so it never comes back as an ordinary identifier that could capture a
 // global of the same printed name.
 //
-// Both copies recurse along first components only and walk second-component chains in a
-// loop, so a long list costs neither native frames nor control-stack entries; the copy
-// being built stays on the control stack while further cells are allocated.
+// Both copies take a pair's second component before its first, so the saved texts lie in
+// the area (and a restore interns them) in that order. They recurse along first components
+// only: a chain of second components is first listed, last pair first, in cells that then
+// become the copy's own, so a long list costs neither native frames nor control-stack
+// entries. The list and the copy being built stay on the control stack while further cells
+// are allocated.
 
 static bool isTextTag(Cell tag) { return tag >= TAG_VARID && tag <= TAG_STRING; }
 
@@ -128,22 +131,31 @@ static Cell saveAtom(Cell e) {
     return pair(tag, raw);
 }
 
-Cell saveExprCopy(Cell e) {
-    if (!isGeneralPair(e)) return saveAtom(e);
-    push(NIL);   // the head of the copy of e's second-component chain
-    Cell last = NIL;
+// Copies e with atom for every part that is not a general pair (see above).
+template <typename Atom>
+static Cell copyTree(Cell e, Atom& atom) {
+    if (!isGeneralPair(e)) return atom(e);
+    push(NIL);   // the chain's pairs still to copy, each held by a cell, the last pair first
+    Cell tail = e;
+    for (; isGeneralPair(tail); tail = snd(tail)) top() = pair(tail, top());
+    push(atom(tail));   // the copy of the chain from the pair after the next one to copy
     for (;;) {
-        Cell f = saveExprCopy(fst(e));
-        Cell c = pair(f, NIL);
-        if (last == NIL) top() = c; else snd(last) = c;
-        last = c;
-        e = snd(e);
-        if (!isGeneralPair(e)) {
-            Cell s = saveAtom(e);
-            snd(last) = s;
-            return pop();
-        }
+        Cell todo = stackAt(sp - 1);
+        if (todo == NIL) break;
+        Cell f = copyTree(fst(fst(todo)), atom);
+        stackAt(sp - 1) = snd(todo);
+        fst(todo) = f;   // the listing cell becomes the copy of its pair
+        snd(todo) = top();
+        top() = todo;
     }
+    Cell copy = pop();
+    drop();
+    return copy;
+}
+
+Cell saveExprCopy(Cell e) {
+    auto atom = [](Cell x) { return saveAtom(x); };
+    return copyTree(e, atom);
 }
 
 // The invented texts met by one restore and the fresh texts that replace them.
@@ -167,27 +179,10 @@ static Cell restoreAtom(Cell e, InventedMap& fresh) {
     return pair(tag, raw);
 }
 
-static Cell restore(Cell e, InventedMap& fresh) {
-    if (!isGeneralPair(e)) return restoreAtom(e, fresh);
-    push(NIL);
-    Cell last = NIL;
-    for (;;) {
-        Cell f = restore(fst(e), fresh);
-        Cell c = pair(f, NIL);
-        if (last == NIL) top() = c; else snd(last) = c;
-        last = c;
-        e = snd(e);
-        if (!isGeneralPair(e)) {
-            Cell s = restoreAtom(e, fresh);
-            snd(last) = s;
-            return pop();
-        }
-    }
-}
-
 Cell restoreExprCopy(Cell e) {
     InventedMap fresh;
-    return restore(e, fresh);
+    auto atom = [&fresh](Cell x) { return restoreAtom(x, fresh); };
+    return copyTree(e, atom);
 }
 
 void setLastExpr(Cell e) {

@@ -192,6 +192,11 @@ Cell applyToArgs(Cell f, Cell args) {
 
 // ---------------------------------------------------------------- control
 
+bool heapSizeFits(int cells) {
+    return cells > 0 &&
+           static_cast<std::size_t>(cells) <= std::numeric_limits<std::size_t>::max() / sizeof(Cell);
+}
+
 void* allocTable(std::size_t count, std::size_t size) {
     void* table = std::calloc(count, size);
     if (table == nullptr) errorReport(0, "Cannot allocate run-time tables");
@@ -203,7 +208,7 @@ static void installHeap() {
     // The byte count is computed in size_t and checked, so a huge heap option fails
     // to allocate instead of wrapping round to a tiny heap.
     std::size_t cells = static_cast<std::size_t>(heapSize);
-    bool tooLarge = heapSize <= 0 || cells > std::numeric_limits<std::size_t>::max() / sizeof(Cell);
+    bool tooLarge = !heapSizeFits(heapSize);
     heapFst = tooLarge ? nullptr : static_cast<Cell*>(std::calloc(cells, sizeof(Cell)));
     heapSnd = tooLarge ? nullptr : static_cast<Cell*>(std::calloc(cells, sizeof(Cell)));
     if (heapFst == nullptr || heapSnd == nullptr) {
@@ -214,10 +219,13 @@ static void installHeap() {
     }
     heapTopFst = heapFst + heapSize;
     heapTopSnd = heapSnd + heapSize;
-    for (int i = 1; i <= heapSize; i++) {
+    // Counted below heapSize, so the largest heap the option allows cannot overflow the index.
+    for (int i = 1; i < heapSize; i++) {
         heapTopFst[-i] = TAG_FREE;
-        heapTopSnd[-i] = static_cast<Cell>(i < heapSize ? -(i + 1) : 0);
+        heapTopSnd[-i] = static_cast<Cell>(-(i + 1));
     }
+    heapTopFst[-heapSize] = TAG_FREE;
+    heapTopSnd[-heapSize] = 0;
     freeList = -1;
     consGC = 1;
     pendingFst = pendingSnd = NIL;
@@ -226,13 +234,17 @@ static void installHeap() {
 void storage(int what) {
     switch (what) {
         case CTRL_INSTALL:
+            // The standard handles must be the first pairs, so the collector's share comes
+            // right after the heap. Every table after the mark bits fails with the same
+            // message except the instance table, so that one alone must come last (the
+            // entity tables' share allocates it after its other tables).
             installHeap();
             gcStorage(CTRL_INSTALL);   // mark bits, handle slots and the standard handles
+            textStorage(CTRL_INSTALL); // text and fixity tables, then the text state
             cellStack = static_cast<Cell*>(allocTable(model::stackSize, sizeof(Cell)));
             sp = -1;
-            textStorage(CTRL_INSTALL);
-            tableStorage(CTRL_INSTALL);
-            moduleStorage(CTRL_INSTALL);
+            moduleStorage(CTRL_INSTALL);  // module marks; no module yet
+            tableStorage(CTRL_INSTALL);   // entity tables and their marks, then the instances
             break;
 
         case CTRL_RESET:

@@ -246,3 +246,4 @@ Cell markExpr(Cell c);
 extern int cellsRecovered;   // free cells after the last collection
 void* allocTable(std::size_t count, std::size_t size);
 bool heapExists();
+bool heapSizeFits(int cells);   // both heap arrays of that many cells are addressable here

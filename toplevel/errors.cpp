@@ -22,6 +22,8 @@ const char* const appName = "Kolu for Win 32";
 const char* const appName = "Kolu";
 #endif
 
+void (*errorBox)(const char* text, const char* caption) = consoleMessageBox;
+
 // ---------------------------------------------------------------- recovery
 
 void jumpToRecovery() { throw RecoveryJump{1}; }
@@ -95,11 +97,11 @@ static void showMessageBox(const char* heading, const char* subject) {
     std::size_t n = std::strlen(heading) + std::strlen(subject) + 1;
     char* text = static_cast<char*>(std::malloc(n));
     if (text == nullptr) {
-        consoleMessageBox(heading, appName);
+        errorBox(heading, appName);
         return;
     }
     std::snprintf(text, n, "%s%s", heading, subject);
-    consoleMessageBox(text, appName);
+    errorBox(text, appName);
     std::free(text);
 }
 
@@ -128,7 +130,7 @@ void breakHandler() {
     static bool interrupting = false;
     if (interrupting) return;
     interrupting = true;
-    consoleMessageBox("Interrupted!", appName);
+    errorBox("Interrupted!", appName);
     interrupting = false;
 
     WinTextcolor(hWndText, 4);

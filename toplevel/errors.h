@@ -25,6 +25,11 @@ void breakHandler();
 
 extern const char* const appName;   // caption of the program's message boxes
 
+// Shows the message box of an internal or fatal error or of an interrupt: the console's
+// routine. A Windows box runs a modal loop that may deliver Stop again meanwhile; a test puts
+// a routine here that does just that.
+extern void (*errorBox)(const char* text, const char* caption);
+
 // Starts an ordinary error report at line: red, the heading, then the message printed by the caller.
 void errorStart(int line);
 // Ends an ordinary error report: black again, then back to the command loop.

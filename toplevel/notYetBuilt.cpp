@@ -79,7 +79,11 @@ void loadScriptsFrom(int index) {
     if (scriptCount > 1) notAvailable("loading scripts");
 }
 
-void loadProject(const char*) { notAvailable("loading a project"); }
+// The project's own list replaces the scripts named with it, even before projects can be read.
+void loadProject(const char*) {
+    forgetScriptsFrom(1);
+    notAvailable("loading a project");
+}
 
 void loadCommand() { notAvailable(":load"); }
 void alsoCommand() { notAvailable(":also"); }

@@ -134,6 +134,14 @@ TEST_F(Keyboard, TheEditedLineIsShownAndRubbedOutOnTheScreen) {
     expectCursor(4, 1);
 }
 
+TEST_F(Keyboard, ATypedTabIsOneCharacterShownAsEightBlanks) {
+    WinPuts(w, "? ");
+    keys({'a', 9, 'b', key::enter});
+    WinGets(w, line);
+    EXPECT_STREQ(line, "a\tb");
+    EXPECT_EQ(rowText(1), "? a        b");
+}
+
 TEST_F(Keyboard, ALongLineWrapsAndHomeReturnsToItsStart) {
     WinPuts(w, "? ");
     typeText(std::string(100, 'w'));

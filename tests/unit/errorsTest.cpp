@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "tests/unit/testSupport.h"
@@ -37,9 +38,75 @@ TEST_F(Errors, AReportNamesTheScriptAndLineOnceAndThenForgetsThem) {
     EXPECT_EQ(report("/tmp/a.hs", 0), "ERROR \"/tmp/a.hs\": Undefined variable \"x\"\n");
 }
 
-TEST_F(Errors, AnInternalErrorReturnsToTheLoopWithItsHeading) {
+// The message boxes shown while a test runs, and what the box does while it is up.
+std::vector<std::string> boxes;
+void (*whileBoxShows)() = nullptr;
+void recordBox(const char* text, const char*) {
+    boxes.push_back(text);
+    if (whileBoxShows != nullptr) {
+        void (*action)() = whileBoxShows;
+        whileBoxShows = nullptr;   // a box shown by the action itself does nothing more
+        action();
+    }
+}
+
+// Shows the boxes through recordBox while the fixture lives.
+class ErrorBoxes : public Errors {
+protected:
+    void SetUp() override {
+        Errors::SetUp();
+        boxes.clear();
+        whileBoxShows = nullptr;
+        errorBox = recordBox;
+    }
+    void TearDown() override {
+        errorBox = consoleMessageBox;
+        Errors::TearDown();
+    }
+};
+
+TEST_F(ErrorBoxes, AnInternalErrorShowsItsBoxAndReturnsToTheLoop) {
     EXPECT_THROW(internal("typeBind"), RecoveryJump);
     EXPECT_EQ(consoleText(), "INTERNAL ERROR: typeBind\n");
+    EXPECT_EQ(boxes, (std::vector<std::string>{"INTERNAL ERROR: typeBind"}));
+}
+
+TEST_F(ErrorBoxes, AnInterruptShowsItsBoxPrintsItsLineAndReturnsToTheLoop) {
+    progressDots = 1;
+    setGoal("Parsing", 10);
+    consoleText();
+    EXPECT_THROW(breakHandler(), RecoveryJump);
+    // The progress line is ended only after the interrupt's own line.
+    EXPECT_EQ(consoleText(), "{Interrupted!}\n\n");
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Interrupted!"}));
+}
+
+bool nestedStopReturned = false;
+void stopAgain() {
+    breakHandler();   // a second Stop, delivered by the box's modal loop
+    nestedStopReturned = true;
+}
+
+TEST_F(ErrorBoxes, ASecondStopWhileTheInterruptBoxShowsIsIgnored) {
+    nestedStopReturned = false;
+    whileBoxShows = stopAgain;
+    EXPECT_THROW(breakHandler(), RecoveryJump);
+    EXPECT_TRUE(nestedStopReturned);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(consoleText(), "{Interrupted!}\n");
+    // Once the box is gone, Stop interrupts again.
+    EXPECT_THROW(breakHandler(), RecoveryJump);
+    EXPECT_EQ(consoleText(), "{Interrupted!}\n");
+}
+
+TEST_F(Errors, AFatalErrorShowsItsBoxAndEndsTheProcessWithStatus1) {
+    EXPECT_EXIT(fatal("gcCStack"), ::testing::ExitedWithCode(1), "FATAL ERROR: gcCStack");
+}
+
+TEST_F(Errors, AbortEndsAReportThatAnotherRoutinePrinted) {
+    TextWinFprintf(stderr, "\nProgram error: {undefined}");
+    EXPECT_THROW(errAbort(), RecoveryJump);
+    EXPECT_EQ(consoleText(), "\nProgram error: {undefined}\n");   // no "ERROR" of its own
 }
 
 TEST_F(Errors, AnErrorFirstEndsAnOpenProgressLine) {

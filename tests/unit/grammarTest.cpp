@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "grammar.h"
 #include "tests/unit/parseSupport.h"
 
@@ -191,7 +192,7 @@ TEST_F(Grammar, EveryConstructOfTheFixtureScript) {
     parseText(fixture("allConstructs.hs"));
     EXPECT_EQ(chaseCalls, chased + 1) << "the imports are handed over once";
     const std::vector<std::string> decls = {
-        "(:: [f] (=> [(Show b), (Eq a)] (%(->) a (%(->) b (%[] ((,) a b))))))",
+        "(:: [f] (=> [(Eq a), (Show b)] (%(->) a (%(->) b (%[] ((,) a b))))))",
         "((f x y) (where [(w (= 2)), (:: [w] Int), (z (= 1))] (| ((== x x) = [((,) x y)]) (otherwise = %[]))))",
         "(g (= (\\ [x, (Just y), ~((,) a b), z@[_]] (case x [(0 -> (= y)), (n -> (where [(q (= 3))] (| ((> n 0) = a) "
         "(otherwise = b)))), (_ -> (= z))]))))",
@@ -217,7 +218,7 @@ TEST_F(Grammar, EveryConstructOfTheFixtureScript) {
               "([poly] :: (forall [b] (%(->) b b)))]})] deriving [Eq, Show]; "
               "data (Set a) = [(Eq a)] => [(Set (%[] a))] deriving [Show]; "
               "data Void = [] deriving []; "
-              "data (Empty a) = [(Show a), (Eq a)] => [] deriving []; "
+              "data (Empty a) = [(Eq a), (Show a)] => [] deriving []; "
               "newtype N = [(N Int)] deriving []; "
               "newtype (W a) = [(Ord a)] => [(W (forall [b] (%(->) b a)))] deriving []; "
               "data Rank2 = [(Rank2 (forall [s] (%(->) (%[] s) Int)) !Int)] deriving []; "
@@ -230,7 +231,7 @@ TEST_F(Grammar, EveryConstructOfTheFixtureScript) {
               "[(Eq a)] => (Container f a) where [((notMember x c) (= (not (member x c)))), "
               "(:: [notMember, member] (%(->) a (%(->) (f a) Bool))), (:: [insert] (%(->) a (%(->) (f a) (f a)))), "
               "(:: [empty] (f a))]; "
-              "[(#x r), (Show a)] => (Labelled a r) where []");
+              "[(Show a), (#x r)] => (Labelled a r) where []");
     EXPECT_EQ(dumpHeaded(instDefns),
               "[] => (Container %[] Int) where [(insert (= :)), (empty (= %[]))]; [(Eq a)] => (Eq (T a)) where []");
     EXPECT_EQ(defaultLine, 44);
@@ -245,6 +246,67 @@ TEST_F(Grammar, EveryConstructOfTheFixtureScript) {
     EXPECT_EQ(syntaxOf(findText("plus")), ASSOC_LEFT | 6);
     EXPECT_EQ(syntaxOf(findText(":::")), ASSOC_RIGHT | 5);
     EXPECT_EQ(syntaxOf(findText("===")), ASSOC_NONE | 4);
+}
+
+TEST_F(Grammar, TheFixtureScriptPrintsBackInSourceSyntax) {
+    // Each value declaration and type signature of the fixture, written out with the
+    // expression and type printers: the trees the actions build are the ones they read.
+    parseText(fixture("allConstructs.hs"));
+    std::vector<std::string> printed;
+    auto rhs = [](Cell r) {
+        std::string where;
+        if (isTagged(r, TAG_LET)) {
+            where = " where {...}";
+            r = snd(snd(r));
+        }
+        if (isTagged(r, TAG_GUARDED)) {
+            for (Cell gs = snd(r); gs != NIL; gs = snd(gs)) {
+                TextWinPrintf(" | ");
+                printExp(stdout, fst(snd(fst(gs))));
+                TextWinPrintf(" = ");
+                printExp(stdout, snd(snd(fst(gs))));
+            }
+        } else {
+            TextWinPrintf(" = ");
+            printExp(stdout, snd(r));
+        }
+        TextWinPrintf("%s", where.c_str());
+    };
+    for (Cell ds = valDefns; ds != NIL; ds = snd(ds)) {
+        Cell d = fst(ds);
+        consoleText();
+        if (isTagged(d, SPEC_TYPE_SIGNATURE)) {
+            for (Cell vs = fst(snd(snd(d))); vs != NIL; vs = snd(vs)) {   // last first
+                printExp(stdout, fst(vs));
+                if (snd(vs) != NIL) TextWinPrintf(", ");
+            }
+            TextWinPrintf(" :: ");
+            printType(stdout, snd(snd(snd(d))));
+        } else {
+            printExp(stdout, fst(d));
+            rhs(snd(d));
+        }
+        printed.insert(printed.begin(), consoleText());
+    }
+    // A context keeps the order in which it was written.
+    const std::vector<std::string> expected = {
+        "f :: (Eq _a, Show _b) => _a -> _b -> [(_a,_b)]",
+        "f x y | x == x = [(x,y)] | otherwise = [] where {...}",
+        "g = \\x (Just y) ~(a,b) z@[_] -> case x of {...}",
+        "h xs = do {...}",
+        "seqs = (enumFrom 1,enumFromThen 1 3,enumFromTo 1 9,enumFromThenTo 1 3 9,[ x * y | x<-[1,2], let {...}, odd y ])",
+        "sections = (flip (+) 1,(1 +),flip div 2,div 2,-1,subtract 1,flip (:) [],(1,2),(,,))",
+        "negation = (negate x + y,a * negate b,-5,x - negate y)",
+        "records = ((a=1, b='c'),(a=1 | r),#a (a=2),R{field1 = 1, field2},r{field1 = 3})",
+        "annotated = (x :: Int,\\y -> y :: Bool,(+) :: Num _a => _a -> _a -> _a)",
+        "strings = (\"string\",'c',1.5,42,\"\")",
+        "local = let {...} in a + b",
+        "cond = if a then b else c",
+        "a <+> b = a `plus` b",
+        "x ::: xs === ys = True",
+        "infixOps = a ::: b ::: c === d",
+    };
+    EXPECT_EQ(printed, expected);
 }
 
 TEST_F(Grammar, ModulesHeadersAndEmptyScripts) {
@@ -264,6 +326,8 @@ TEST_F(Grammar, ModulesHeadersAndEmptyScripts) {
         {"module \"m.hs\" where\nimport N\n", "[]"},
         {"module A where\nf = 1\nmodule B where\ng = 2\n", "[(g (= 2)), (f (= 1))]"},
         {"infixr 5 +|\nf = 1\n", "[(f (= 1))]"},
+        // Without a precedence an operator gets 9: above the 8 of *|, so b <| c binds first.
+        {"infixl <|\ninfixl 8 *|\nf = a *| b <| c <| d\n", "[(f (= (*| a (<| (<| b c) d))))]"},
         {"import A\ninfixr 5 +/\nf = a +/ b +/ c\n", "[(f (= (+/ a (+/ b c))))]"},
         {"h = (do f\n        g)\n", "[(h (= (do [(exp f)] g)))]"},
         {"f = let x = 1 in x\n", "[(f (= (let [(x (= 1))] x)))]"},
@@ -312,6 +376,9 @@ TEST_F(Grammar, SyntaxErrorsNameTheirContext) {
         {true, "f )", "Syntax error in input (unexpected `)')"},
         {true, "let x = 1 in", "Syntax error in expression (unexpected end of input)"},
         {true, "case x of { 1 }", "Syntax error in case expression (unexpected token)"},
+        // A brace and the do keyword are described as "token".
+        {true, "[{", "Syntax error in expression (unexpected token)"},
+        {true, "x :: do", "Syntax error in type expression (unexpected token)"},
         {false, "f x\n", "Syntax error in declaration (unexpected token)"},
         {false, "f = 1\ninfixl 6 +|\n", "Syntax error in input (unexpected keyword \"infixl\")"},
         {false, "module M where {\nf = 1;\ninfixl 6 +|\n}\n", "Syntax error in definition (unexpected keyword \"infixl\")"},
@@ -325,6 +392,10 @@ TEST_F(Grammar, SyntaxErrorsNameTheirContext) {
         {true, "x :: 3", "Syntax error in type expression (unexpected numeric literal)"},
         // Errors that no rule of the construct catches come down to the start: "input".
         {false, "f :: 3\n", "Syntax error in input (unexpected numeric literal)"},
+        // A script's implicit block opens only at its first token; an error that recovery
+        // pops back to the script's start fails there and the rest is not read as a body.
+        {false, "infixl 6\nf = 1\n", "Syntax error in input (unexpected `;')"},
+        {false, "infixr 5 3\nf = 1\n", "Syntax error in input (unexpected numeric literal)"},
         {false, "class a\n", "Syntax error in input (unexpected token)"},
         {false, "f = 1\nclass a\n", "Syntax error in input (unexpected token)"},
         {false, "newtype a = A a\n", "Syntax error in input (unexpected `=')"},

@@ -275,6 +275,10 @@ TEST_F(Lexer, EndOfInputAfterABackslash) {
     startParse(TK_SCRIPT);
     std::string shown = reported([&] { tokens(); });
     EXPECT_EQ(shown, "ERROR \"end.hs\" (line 1): Illegal escape sequence\n");
+    // Nor is there a character to name after "\^".
+    openScript("end.hs", "x = \"\\^");
+    startParse(TK_SCRIPT);
+    EXPECT_EQ(reported([&] { tokens(); }), "ERROR \"end.hs\" (line 1): Illegal escape sequence\n");
 }
 
 // ---------------------------------------------------------------- string literals

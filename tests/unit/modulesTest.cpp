@@ -1,6 +1,7 @@
 // Tests of module marks (dropping every table back to a mark) and of the saved last expression.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,31 @@ TEST_F(Modules, TheLastExpressionSurvivesACollection) {
     consGC = scan;
     EXPECT_TRUE(isMarked(savedExpr));
     EXPECT_EQ(render(getLastExpr()), before);
+}
+
+// A pair's second component is copied before its first: the saved texts lie in the area in
+// that order (the first saved highest), and a restore interns them again in the same order.
+TEST_F(Modules, TheCopiesTakeSecondComponentsFirst) {
+    int k = startNewModule();
+    Cell list = pair(TAG_LIST, cons(var("orderX"), cons(var("orderY"), NIL)));
+    Cell e = ap(ap(var("orderF"), var("orderA")), list);
+    push(e);
+    setLastExpr(e);
+    std::string before = render(e);
+    drop();
+    std::vector<std::string> area;
+    for (int p = savedTextStart; p < TEXT_SIZE; p += static_cast<int>(std::strlen(savedTextAt(p))) + 1)
+        area.push_back(savedTextAt(p));
+    EXPECT_EQ(area, (std::vector<std::string>{"orderF", "orderA", "orderX", "orderY"}));
+
+    dropModulesFrom(k);
+    int height = textMark;
+    Cell back = getLastExpr();
+    std::vector<std::string> interned;
+    for (int p = height; p < textMark; p += static_cast<int>(std::strlen(textTable + p)) + 1)
+        interned.push_back(textTable + p);
+    EXPECT_EQ(interned, (std::vector<std::string>{"orderY", "orderX", "orderA", "orderF"}));
+    EXPECT_EQ(render(back), before);
 }
 
 // A "_" of the expression is an invented variable: it must come back invented (and fresh),

@@ -7,7 +7,9 @@
 #include "runtime/storage.h"
 #include "tests/unit/testSupport.h"
 #include "toplevel/errors.h"
+#include "toplevel/koluMain.h"
 #include "toplevel/options.h"
+#include "toplevel/scripts.h"
 
 namespace {
 
@@ -43,6 +45,7 @@ protected:
 
 TEST_F(Options, HeapSizeWords) {
     BeforeInstall before;
+    int statistics = printStatistics;
     struct Case { const char* word; int heap; const char* error; };
     const bool small = KOLU_SMALL_MODEL;
     const Case cases[] = {
@@ -57,6 +60,16 @@ TEST_F(Options, HeapSizeWords) {
         {small ? "+h32768" : "+h2147483648", -1, small ? "Option setting \"h32768\" is too large"
                                                        : "Option setting \"h2147483648\" is too large"},
         {"-h20000", 20000, ""},
+        {"+h0", model::minHeapSize, ""},
+        {"+h7K", model::minHeapSize, ""},
+        {"+hK", -1, "Missing integer in option setting \"hK\""},
+        {"+h-5", -1, "Missing integer in option setting \"h-5\""},
+        {"+sh", -1, "Missing integer in option setting \"h\""},
+        {small ? "+h32767" : "+h2147483647", model::maxHeapSize, ""},   // the largest Int
+        {small ? "+h32767K" : "+h2147483647K", -1, small ? "Option setting \"h32767K\" is too large"
+                                                         : "Option setting \"h2147483647K\" is too large"},
+        {small ? "+h99999" : "+h99999999999", -1, small ? "Option setting \"h99999\" is too large"
+                                                        : "Option setting \"h99999999999\" is too large"},
     };
     for (const Case& c : cases) {
         heapSize = 1;
@@ -68,6 +81,12 @@ TEST_F(Options, HeapSizeWords) {
         EXPECT_EQ(errorOf("+h32767"), "");
         EXPECT_EQ(heapSize, model::maxHeapSize);   // lowered to the largest heap of the build
     }
+    printStatistics = 0;
+    heapSize = 1;
+    EXPECT_EQ(errorOf("+sh9000"), "");   // toggles before h, then h takes the rest
+    EXPECT_EQ(printStatistics, 1);
+    EXPECT_EQ(heapSize, 9000);
+    printStatistics = statistics;
 }
 
 TEST_F(Options, HeapSizeCannotChangeOnceTheHeapExists) {
@@ -130,6 +149,45 @@ TEST_F(Options, PrintTogglesListsOnlyThatStateAndNothingWhenNoneIs) {
     for (const Toggle* t = toggle; t->letter != 0; t++) *t->flag = saved[n++];
     printToggles(0);
     EXPECT_EQ(consoleText(), "-stgl.ko ");
+}
+
+TEST_F(Options, EveryCommandHasItsOwnOneLetterAbbreviation) {
+    std::string seconds;
+    int n = 0;
+    for (const CommandEntry* c = commandTable; c->text != nullptr; c++, n++) {
+        if (c->text[0] == '\0') {
+            EXPECT_EQ(c->code, CMD_EVAL);   // the expression entry ends the table
+            EXPECT_EQ(c[1].text, nullptr);
+            continue;
+        }
+        ASSERT_EQ(c->text[0], ':');
+        EXPECT_EQ(seconds.find(c->text[1]), std::string::npos) << c->text;
+        seconds += c->text[1];
+    }
+    EXPECT_EQ(seconds, "?cat!lrgeqsfnip");
+    EXPECT_EQ(n, 16);
+}
+
+// The command line is read before install, so an error there ends the session start early.
+TEST_F(Options, TwoProjectWordsOnTheCommandLineAreAnError) {
+    char kolu[] = "kolu", plus1[] = "+", a[] = "a.prj", plus2[] = "+", b[] = "b.prj";
+    char* argv[] = {kolu, plus1, a, plus2, b, nullptr};
+    int loaded = scriptsLoaded;
+    std::string text = errorFrom([&] { prepareSession(5, argv); });
+    EXPECT_EQ(text, "ERROR: Multiple project filenames on command line\n");
+    EXPECT_EQ(scriptsLoaded, 0);
+    scriptsLoaded = loaded;
+}
+
+TEST_F(Options, AnErrorBeforeThePreludeIsLoadedIsFatal) {
+    char kolu[] = "kolu", bad[] = "+z";
+    char* argv[] = {kolu, bad, nullptr};
+    EXPECT_EXIT(
+        {
+            scriptsLoaded = 0;
+            commandLoop(2, argv);
+        },
+        ::testing::ExitedWithCode(1), "FATAL ERROR: Unable to load prelude");
 }
 
 }  // namespace

@@ -161,7 +161,8 @@ TEST_F(ParseEntry, BadFileNamesAreErrors) {
         const char* line;
         const char* message;
     } cases[] = {
-        {"\"abc\n", "a closing quote, '\"', was expected"},
+        // The newline that ends the typed line is a character of the quoted part.
+        {"\"abc\n", "Non printable character `\\10' in constant"},
         {"\"abc", "a closing quote, '\"', was expected"},
         {"\"a\\NULb\"\n", "Illegal character `\\0' in file name"},
         {"\"a\\tb\"\n", "Illegal character `\\9' in file name"},

@@ -137,7 +137,7 @@ TEST_F(ParseTree, TypeLeftHandSides) {
 
 TEST_F(ParseTree, ClassExpressions) {
     EXPECT_EQ(script("class (Eq a, r\\x) => Coll a\n"), "[]");
-    EXPECT_EQ(dumpHeaded(classDefns), "[(#x r), (Eq a)] => (Coll a) where []");
+    EXPECT_EQ(dumpHeaded(classDefns), "[(Eq a), (#x r)] => (Coll a) where []");
     const struct {
         const char* text;
         const char* message;

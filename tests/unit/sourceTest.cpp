@@ -1,4 +1,5 @@
 // Tests of the input sources: the typed line, script and project files, columns, literate scripts.
+#include <algorithm>
 #include <string>
 
 #include "tests/unit/inputSupport.h"
@@ -143,6 +144,28 @@ TEST_F(Source, AScriptStartsOnItsFirstLineAfterThePrimingNewline) {
     EXPECT_EQ(readingMode, READ_NONE);
     EXPECT_EQ(inputFile, nullptr);
     EXPECT_EQ(charsRead, 8);
+}
+
+// Passing a newline reports the steps taken before it: 1 for the priming newline, then 3 and
+// 5 after "a" and "b". With a total of 9 the dots (after the goal's 7 characters) show it.
+TEST_F(Source, PassingANewlineReportsTheStepsTakenBeforeIt) {
+    int saved = progressDots;
+    progressDots = 1;
+    std::string path = writeFile("dots.hs", "a\nb\nc");
+    consoleText();
+    openScriptFile(path.c_str(), 9);
+    auto dots = [] {
+        std::string shown = consoleText();
+        return static_cast<int>(std::count(shown.begin(), shown.end(), '.'));
+    };
+    std::vector<int> seen;
+    for (int c : {'a', 'b', 'c'}) {
+        while (currentChar != c) advanceChar();
+        seen.push_back(dots());
+    }
+    // soFar(1): 1 * 79 / 9 = 8 columns; soFar(3): 26; soFar(5): 43 (each less the goal's 7).
+    EXPECT_EQ(seen, (std::vector<int>{1, 26 - 8, 43 - 26}));
+    progressDots = saved;
 }
 
 TEST_F(Source, TabsMoveToTheNextOfEveryEighthColumn) {

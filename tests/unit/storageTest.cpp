@@ -1,6 +1,9 @@
 // Tests of cells, their classification, Int cells, the control stack and the list and spine utilities.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
+#include "runtime/gc.h"
 #include "runtime/storage.h"
 #include "tests/unit/testSupport.h"
 #include "toplevel/errors.h"
@@ -39,6 +42,8 @@ TEST_F(Storage, WhatIsClassifiesEveryRangeAtItsBounds) {
         {MIN_TUPLE, WHAT_TUPLE},
         {MAX_TUPLE, WHAT_TUPLE},
         {MIN_EXT, WHAT_EXT},
+        {MAX_EXT, WHAT_EXT},
+        {MIN_OFFSET, WHAT_OFFSET},
         {MAX_OFFSET, WHAT_OFFSET},
         {MIN_TYCON, WHAT_TYCON},
         {MAX_TYCON, WHAT_TYCON},
@@ -57,7 +62,15 @@ TEST_F(Storage, WhatIsClassifiesEveryRangeAtItsBounds) {
 }
 
 TEST_F(Storage, RangesOfTheFullModelAreTheDocumentedOnes) {
+    EXPECT_EQ(MAX_EXT, 400);
+    EXPECT_EQ(MIN_OFFSET, 401);
+    EXPECT_EQ(MIN_TYCON, 1425);
+    EXPECT_EQ(mkTuple(2), 203);
+    EXPECT_EQ(mkOffset(1023), MAX_OFFSET);
+    EXPECT_EQ(mkChar(255), MAX_CHAR);
     if (KOLU_SMALL_MODEL) {
+        EXPECT_EQ(SMALL_INT_ZERO, 18118);
+        EXPECT_EQ(MIN_NAME, 1485);
         EXPECT_EQ(MAX_TYCON, 1484);
         EXPECT_EQ(MAX_NAME, 2984);
         EXPECT_EQ(MAX_INSTANCE, 3184);
@@ -65,6 +78,8 @@ TEST_F(Storage, RangesOfTheFullModelAreTheDocumentedOnes) {
         EXPECT_EQ(MIN_CHAR, 3215);
         EXPECT_EQ(MIN_SMALL_INT, 3471);
     } else {
+        EXPECT_EQ(SMALL_INT_ZERO, 1073750963);
+        EXPECT_EQ(MIN_NAME, 1585);
         EXPECT_EQ(MAX_TYCON, 1584);
         EXPECT_EQ(MAX_NAME, 17584);
         EXPECT_EQ(MAX_INSTANCE, 17984);
@@ -87,6 +102,10 @@ TEST_F(Storage, PairsAreApplicationsUnlessTaggedAndTagsAreTheirOwnKind) {
     EXPECT_TRUE(isVar(var));
     EXPECT_FALSE(isCon(var));
     EXPECT_FALSE(isVar(TAG_VARID));   // a bare tag is no node
+    EXPECT_EQ(whatIs(pair(MAX_TAG, 0)), MAX_TAG);
+    Cell special = pair(MIN_SPECIAL, mkInt(1));   // only tags make tagged nodes
+    EXPECT_EQ(whatIs(special), WHAT_APPLICATION);
+    EXPECT_EQ(numArgs(special), 1);
 }
 
 TEST_F(Storage, IntCellsAreImmediateExactlyInsideTheSmallRange) {
@@ -111,10 +130,17 @@ TEST_F(Storage, IntCellsAreImmediateExactlyInsideTheSmallRange) {
         EXPECT_TRUE(isInt(cell)) << c.n;
         EXPECT_EQ(intOf(cell), n) << c.n;
     }
-    if (!KOLU_SMALL_MODEL) {
-        EXPECT_EQ(mkInt(1073732684), 2147483647);
-        EXPECT_EQ(mkInt(-1073732682), 18281);
-    }
+#if KOLU_SMALL_MODEL
+    EXPECT_EQ(mkInt(14649), 32767);
+    EXPECT_EQ(mkInt(-14647), 3471);
+    EXPECT_TRUE(isPair(mkInt(14650)));
+    EXPECT_TRUE(isPair(mkInt(-14648)));
+#else
+    EXPECT_EQ(mkInt(1073732684), 2147483647);
+    EXPECT_EQ(mkInt(-1073732682), 18281);
+    EXPECT_TRUE(isPair(mkInt(1073732685)));
+    EXPECT_TRUE(isPair(mkInt(-1073732683)));
+#endif
 }
 
 TEST_F(Storage, SpineUtilitiesSeeArgumentsFirstFirst) {
@@ -128,7 +154,11 @@ TEST_F(Storage, SpineUtilitiesSeeArgumentsFirstFirst) {
     EXPECT_EQ(getHead(mkInt(5)), mkInt(5));
     EXPECT_EQ(argCount, 0);
 
-    Cell rebuilt = applyToArgs(f, intList({3, 4, 5}));
+    Cell args = intList({3, 4, 5});
+    Cell lastCell = snd(snd(args));
+    Cell rebuilt = applyToArgs(f, args);
+    EXPECT_EQ(rebuilt, lastCell);   // the list cells became the application nodes
+    EXPECT_EQ(fst(args), f);
     EXPECT_EQ(numArgs(rebuilt), 3);
     EXPECT_EQ(intOf(nthArg(0, rebuilt)), 3);
     EXPECT_EQ(intOf(nthArg(2, rebuilt)), 5);
@@ -152,6 +182,54 @@ TEST_F(Storage, ListUtilities) {
     EXPECT_EQ(intIsMember(5, intList({1, 2, 3})), NIL);
 }
 
+TEST_F(Storage, DestructiveUtilitiesReuseTheirCellsAndDupListDoesNot) {
+    Cell a = intList({1, 2}), b = intList({3});
+    Cell aLast = snd(a);
+    EXPECT_EQ(appendOnto(a, b), a);
+    EXPECT_EQ(snd(aLast), b);   // b is linked, not copied
+
+    Cell r = intList({1, 2, 3});
+    Cell rFirst = r, rLast = snd(snd(r));
+    Cell tail = intList({4});
+    Cell reversed = revOnto(r, tail);
+    EXPECT_EQ(reversed, rLast);
+    EXPECT_EQ(snd(rFirst), tail);
+
+    Cell original = intList({1, 2, 3});
+    Cell dup = dupList(original);
+    EXPECT_EQ(ints(dup), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ints(original), (std::vector<int>{1, 2, 3}));
+    for (Cell p = original, q = dup; p != NIL; p = snd(p), q = snd(q)) EXPECT_NE(p, q);
+    EXPECT_EQ(dupList(NIL), NIL);
+
+    Cell x = pair(TAG_VARID, 1), y = pair(TAG_VARID, 2), z = pair(TAG_VARID, 3);
+    Cell zs = cons(x, cons(y, cons(z, NIL)));
+    Cell yCell = snd(zs);
+    Cell diff = diffList(zs, cons(x, NIL));
+    EXPECT_EQ(diff, yCell);   // a's cells, order kept
+    EXPECT_EQ(fst(snd(diff)), z);
+    EXPECT_EQ(diffList(NIL, cons(x, NIL)), NIL);
+
+    Cell cut = intList({1, 2, 3});
+    Cell second = snd(cut);
+    EXPECT_EQ(take(2, cut), cut);
+    EXPECT_EQ(snd(second), NIL);   // cut in place after the second cell
+}
+
+TEST_F(Storage, MembershipFindsTheFirstMatchingElement) {
+    Cell v1 = pair(TAG_VARID, 5), v2 = pair(TAG_VAROP, 5), other = pair(TAG_VARID, 6);
+    Cell vars = cons(other, cons(v1, cons(v2, NIL)));
+    EXPECT_EQ(varIsMember(5, vars), v1);
+    EXPECT_EQ(varIsMember(7, vars), NIL);
+    EXPECT_EQ(varIsMember(5, NIL), NIL);
+
+    Cell boxed = pair(TAG_INT, 2);   // compared by value, boxed or not
+    Cell xs = cons(mkInt(1), cons(boxed, cons(mkInt(2), NIL)));
+    EXPECT_EQ(intIsMember(2, xs), boxed);
+    EXPECT_EQ(cellIsMember(boxed, xs), boxed);
+    EXPECT_EQ(cellIsMember(pair(TAG_INT, 2), xs), NIL);   // identity, not value
+}
+
 TEST_F(Storage, TakeCutsInPlaceAndKeepsShortLists) {
     EXPECT_EQ(take(0, intList({1, 2, 3})), NIL);
     EXPECT_EQ(ints(take(2, intList({1, 2, 3}))), (std::vector<int>{1, 2}));
@@ -161,10 +239,20 @@ TEST_F(Storage, TakeCutsInPlaceAndKeepsShortLists) {
 TEST_F(Storage, RemoveCellAndDiffListCompareByIdentity) {
     Cell x = pair(TAG_VARID, 1), y = pair(TAG_VARID, 2);
     Cell xs = cons(y, cons(x, cons(y, NIL)));
-    Cell removed = removeCell(y, xs);   // only the first y goes
+    Cell removed = removeCell(y, xs);   // only the first y goes: the tail when it leads
+    EXPECT_EQ(removed, snd(xs));
     EXPECT_EQ(length(removed), 2);
     EXPECT_EQ(fst(removed), x);
     EXPECT_EQ(fst(snd(removed)), y);
+
+    xs = cons(x, cons(y, cons(x, cons(y, NIL))));
+    removed = removeCell(y, xs);        // further in, the cell is unlinked in place
+    EXPECT_EQ(removed, xs);
+    EXPECT_EQ(length(removed), 3);
+    EXPECT_EQ(fst(snd(removed)), x);
+    EXPECT_EQ(fst(snd(snd(removed))), y);
+    EXPECT_EQ(removeCell(x, NIL), NIL);
+    EXPECT_EQ(length(removeCell(pair(TAG_VARID, 1), xs)), 3);   // an equal copy is not x
 
     Cell zs = cons(x, cons(y, cons(x, NIL)));
     Cell diff = diffList(zs, cons(x, NIL));
@@ -192,6 +280,45 @@ TEST_F(Storage, OverwriteCopiesBothComponentsAndRefusesImmediates) {
     EXPECT_EQ(snd(a), 4);
     EXPECT_THROW(overwrite(a, mkInt(1)), RecoveryJump);
     EXPECT_NE(consoleText().find("INTERNAL ERROR: overwrite"), std::string::npos);
+}
+
+TEST_F(Storage, TheStandardHandlesAreTheFirstPairsAllocated) {
+    // Collections never move a cell, and the standard handles are always roots.
+    EXPECT_EQ(handles[0].hcell, -1);
+    EXPECT_EQ(handles[1].hcell, -2);
+    EXPECT_EQ(handles[2].hcell, -3);
+    for (int slot = 0; slot < 3; slot++) {
+        EXPECT_EQ(fst(handles[slot].hcell), TAG_HANDLE);
+        EXPECT_EQ(snd(handles[slot].hcell), slot);
+    }
+}
+
+TEST_F(Storage, ResetEmptiesTheStackAndTurnsTheNativeScanOn) {
+    push(mkInt(1));
+    push(mkInt(2));
+    consGC = 0;
+    storage(CTRL_RESET);
+    EXPECT_EQ(sp, -1);
+    EXPECT_EQ(consGC, 1);
+    EXPECT_EQ(pendingFst, NIL);
+    EXPECT_EQ(pendingSnd, NIL);
+    EXPECT_EQ(heapTopFst, heapFst + heapSize);
+    EXPECT_EQ(heapTopSnd, heapSnd + heapSize);
+}
+
+// Counts of allocations wrap round instead of overflowing.
+static_assert(std::is_unsigned_v<decltype(numCells)>);
+
+TEST_F(Storage, OnlyHeapsThisHostCanAddressAreAllocated) {
+    // On a 32-bit host the largest heap option would wrap round to a tiny byte count.
+    struct Case { int cells; bool fits; };
+    const Case cases[] = {
+        {model::minHeapSize, true},
+        {model::maxHeapSize, sizeof(std::size_t) > 4 || KOLU_SMALL_MODEL},
+        {0, false},
+        {-1, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(heapSizeFits(c.cells), c.fits) << c.cells;
 }
 
 }  // namespace
