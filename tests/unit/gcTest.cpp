@@ -307,8 +307,7 @@ protected:
     void SetUp() override {
         Collector::SetUp();
         collectExactly();   // handles that earlier tests dropped are closed now
-        dir = std::filesystem::temp_directory_path() / ("kolu-gc-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::create_directories(dir);
+        dir = uniqueTempDir("kolu-gc");
     }
     void TearDown() override {
         sp = -1;

@@ -44,10 +44,8 @@ protected:
         typed.clear();
         typedPos = 0;
         pumps = 0;
-        dir = std::filesystem::temp_directory_path() /
-              ("koluInputTest" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
+        dir = uniqueTempDir(std::string("koluInputTest_") +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     void TearDown() override {
         closeInput();

@@ -39,8 +39,7 @@ protected:
 
     void SetUp() override {
         ensureInstalled();
-        root = fs::temp_directory_path() / ("kolu-search-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        fs::remove_all(root);
+        root = uniqueTempDir("kolu-search");
         for (const char* file : {"cwd/A", "cwd/A.hs", "cwd/B.lhs", "cwd/C.hs", "cwd/C.lhs", "cwd/D.hs", "cwd/Mixed.hs",
                                  "cwd/M.hs", "cwd/Z.hs", "other/Main.hs", "other/M.hs", "lib1/X.hs", "lib1/P.hs",
                                  "lib2/X.hs", "lib2/Y.hs", "lib2/Z.hs", "lib2/P.lhs"}) {
@@ -200,15 +199,14 @@ TEST(Editor, WindowsCommandLinesQuoteWhatTheRunTimeWouldSplit) {
 #ifndef _WIN32
 // The words reach the program as they are: a file name with a blank stays one argument.
 TEST(Editor, TheProgramGetsTheWordsAsItsArguments) {
-    fs::path out = fs::temp_directory_path() / ("kolu-spawn-" + std::to_string(reinterpret_cast<std::uintptr_t>(&out)));
-    fs::remove(out);
+    fs::path out = uniqueTempDir("kolu-spawn") / "arguments";
     std::string script = "printf '%s|' \"$#\" \"$@\" > '" + out.string() + ".tmp' && mv '" + out.string() + ".tmp' '" + out.string() + "'";
     EXPECT_TRUE(spawnDetached({"sh", "-c", script, "sh", "my file.hs", "a\"b", "+3"}));
     for (int i = 0; i < 200 && !fs::exists(out); i++) usleep(10000);
     std::ifstream in(out);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "3|my file.hs|a\"b|+3|");
-    fs::remove(out);
+    fs::remove_all(out.parent_path());
     EXPECT_FALSE(spawnDetached({"/nonexistent/kolu-editor", "a.hs"}));
 }
 #endif

@@ -1,7 +1,10 @@
 // Shared set-up of the unit tests: one installed interpreter per test program.
 #include "tests/unit/testSupport.h"
 
+#include <chrono>
 #include <cstdio>
+#include <random>
+#include <system_error>
 
 #include "console/textwin.h"
 #include "console/view.h"
@@ -35,6 +38,19 @@ void ensureInstalled() {
     heapSize = KOLU_SMALL_MODEL ? model::maxHeapSize : 150000;
     everybody(CTRL_INSTALL);
     everybody(CTRL_RESET);
+}
+
+std::filesystem::path uniqueTempDir(const std::string& stem) {
+    static std::mt19937_64 random(std::random_device{}() ^
+                                  static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (;;) {
+        std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / (stem + "-" + std::to_string(random() % 1000000000));
+        std::error_code error;
+        // Creating the folder is the claim: a name another program took is tried again.
+        if (std::filesystem::create_directory(dir, error)) return dir;
+        if (error && !std::filesystem::exists(dir)) throw std::filesystem::filesystem_error("uniqueTempDir", dir, error);
+    }
 }
 
 std::string consoleText() {

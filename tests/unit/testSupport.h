@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "runtime/storage.h"
@@ -11,6 +12,10 @@
 // Installs every module once (heap, tables, console in memory) for the whole test program.
 // Every test that needs the heap or the tables calls it first; install runs only once.
 void ensureInstalled();
+
+// A new empty folder under the system's temporary folder, named after stem. Its name is unique
+// even when several test programs (both data models, say) run at once.
+std::filesystem::path uniqueTempDir(const std::string& stem);
 
 // The text the console has shown since the last call (output and error streams alike).
 std::string consoleText();
