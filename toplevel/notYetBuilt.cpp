@@ -101,9 +101,12 @@ Cell nameBlackHole = NIL;
 // Stand-ins for the big-integer module's constructors that the lexer calls for literals
 // beyond the Int range; until it exists such a literal is an honest error.
 
-Cell bigInt(int) { errorReport(0, "Sorry, big integers are not available yet in this version of Kolu"); }
-Cell bigStr(const char*) { errorReport(0, "Sorry, big integers are not available yet in this version of Kolu"); }
-Cell bigShift(Cell, int, int) { errorReport(0, "Sorry, big integers are not available yet in this version of Kolu"); }
+[[noreturn]] static void noBigIntegers() {
+    errorReport(0, "Sorry, big integers are not available yet in this version of Kolu");
+}
+Cell bigInt(int) { noBigIntegers(); }
+Cell bigStr(const char*) { noBigIntegers(); }
+Cell bigShift(Cell, int, int) { noBigIntegers(); }
 
 // ---------------------------------------------------------------- tables' neighbours (stand-ins)
 // Stand-ins used by runtime/tables.cpp, runtime/modules.cpp and runtime/text.cpp until the
@@ -212,4 +215,4 @@ bool chase(Cell) {
 }
 
 // Stand-in: the negation of an Integer (none exist until big integers do).
-Cell bigNeg(Cell) { errorReport(0, "Sorry, big integers are not available yet in this version of Kolu"); }
+Cell bigNeg(Cell) { noBigIntegers(); }
