@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -190,7 +191,9 @@ TEST_F(ParseEntry, ReadLineTakesTheRestOfTheLine) {
 }
 
 TEST_F(ParseEntry, ProjectFileNamesMaySpanLinesAndComments) {
-    std::string path = testing::TempDir() + "kolu-project-test.prj";
+    // A folder of its own: the other model's test program runs alongside this one.
+    std::filesystem::path dir = uniqueTempDir("kolu-project");
+    std::string path = (dir / "test.prj").string();
     auto namesIn = [&](const char* contents) {
         FILE* f = std::fopen(path.c_str(), "w");
         std::fputs(contents, f);
@@ -205,7 +208,7 @@ TEST_F(ParseEntry, ProjectFileNamesMaySpanLinesAndComments) {
     EXPECT_EQ(namesIn("a.hs b.hs \"c d.hs\"\n"), expected);
     EXPECT_EQ(namesIn("a.hs\n-- a comment\n{- nested {- inner -}\n -} b.hs\n\n  \"c d.hs\""), expected);
     EXPECT_EQ(namesIn(""), std::vector<std::string>{});
-    std::remove(path.c_str());
+    std::filesystem::remove_all(dir);
 }
 
 // ---------------------------------------------------------------- module names as file names
@@ -290,7 +293,8 @@ TEST_F(ParseEntry, ParsingScansTheNativeStackEvenWhenAnEvaluationHadTurnedItOff)
 }
 
 TEST_F(ParseEntry, AScriptIsParsedIntoItsValueDeclarations) {
-    std::string path = testing::TempDir() + "kolu-parse-test.hs";
+    std::filesystem::path dir = uniqueTempDir("kolu-parse");
+    std::string path = (dir / "test.hs").string();
     FILE* f = std::fopen(path.c_str(), "w");
     std::fputs("f = 1\ng x = x\nh :: Int\n", f);
     std::fclose(f);
@@ -298,7 +302,7 @@ TEST_F(ParseEntry, AScriptIsParsedIntoItsValueDeclarations) {
     EXPECT_EQ(length(valDefns), 3);
     EXPECT_EQ(sp, -1);
     EXPECT_EQ(readingMode, READ_NONE);
-    std::remove(path.c_str());
+    std::filesystem::remove_all(dir);
 }
 
 // ---------------------------------------------------------------- input control
