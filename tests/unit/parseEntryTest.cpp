@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,48 +9,34 @@
 #include "frontend/input.h"
 #include "frontend/parseEntry.h"
 #include "runtime/printer.h"
-#include "tests/unit/tablesSupport.h"
+#include "tests/unit/inputSupport.h"
 #include "toplevel/options.h"
 
 namespace {
 
-// The typed line comes from a string instead of the console.
-std::string typed;
-std::size_t typedPos = 0;
-int charsFetched = 0;
-
-int typedChar() {
-    charsFetched++;
-    if (typedPos >= typed.size()) return EOF;
-    return static_cast<unsigned char>(typed[typedPos++]);
-}
-void noPump() {}
-
-class ParseEntry : public TablesTest {
+// The typed-line fixture of the reader tests, counting every character the reader asks for.
+class ParseEntry : public InputTest {
 protected:
-    int (*savedChar)() = nullptr;
-    void (*savedPump)() = nullptr;
+    static inline int charsFetched = 0;
+
+    static int countedChar() {
+        charsFetched++;
+        return typedChar();
+    }
 
     void SetUp() override {
-        TablesTest::SetUp();
-        savedChar = keyboardChar;
-        savedPump = keyboardPump;
-        keyboardChar = typedChar;
-        keyboardPump = noPump;
+        InputTest::SetUp();
+        keyboardChar = countedChar;
     }
     void TearDown() override {
         input(CTRL_RESET);
-        keyboardChar = savedChar;
-        keyboardPump = savedPump;
-        TablesTest::TearDown();
+        InputTest::TearDown();
     }
 
     // Makes text the keyboard's input and opens the first line of it, as the prompt does.
-    static void type(const std::string& text) {
-        typed = text;
-        typedPos = 0;
+    void type(const std::string& text) {
         charsFetched = 0;
-        consoleInput(nullptr);
+        typeLine(text);
     }
 
     static std::vector<std::string> fileNames() {
@@ -191,14 +176,8 @@ TEST_F(ParseEntry, ReadLineTakesTheRestOfTheLine) {
 }
 
 TEST_F(ParseEntry, ProjectFileNamesMaySpanLinesAndComments) {
-    // A folder of its own: the other model's test program runs alongside this one.
-    std::filesystem::path dir = uniqueTempDir("kolu-project");
-    std::string path = (dir / "test.prj").string();
     auto namesIn = [&](const char* contents) {
-        FILE* f = std::fopen(path.c_str(), "w");
-        std::fputs(contents, f);
-        std::fclose(f);
-        projInput(path.c_str());
+        projInput(writeFile("test.prj", contents).c_str());
         std::vector<std::string> names = fileNames();
         EXPECT_EQ(readFilename(), nullptr);
         EXPECT_EQ(readFilename(), nullptr);
@@ -208,7 +187,6 @@ TEST_F(ParseEntry, ProjectFileNamesMaySpanLinesAndComments) {
     EXPECT_EQ(namesIn("a.hs b.hs \"c d.hs\"\n"), expected);
     EXPECT_EQ(namesIn("a.hs\n-- a comment\n{- nested {- inner -}\n -} b.hs\n\n  \"c d.hs\""), expected);
     EXPECT_EQ(namesIn(""), std::vector<std::string>{});
-    std::filesystem::remove_all(dir);
 }
 
 // ---------------------------------------------------------------- module names as file names
@@ -293,16 +271,10 @@ TEST_F(ParseEntry, ParsingScansTheNativeStackEvenWhenAnEvaluationHadTurnedItOff)
 }
 
 TEST_F(ParseEntry, AScriptIsParsedIntoItsValueDeclarations) {
-    std::filesystem::path dir = uniqueTempDir("kolu-parse");
-    std::string path = (dir / "test.hs").string();
-    FILE* f = std::fopen(path.c_str(), "w");
-    std::fputs("f = 1\ng x = x\nh :: Int\n", f);
-    std::fclose(f);
-    parseScript(path.c_str(), 20);
+    parseScript(writeFile("test.hs", "f = 1\ng x = x\nh :: Int\n").c_str(), 20);
     EXPECT_EQ(length(valDefns), 3);
     EXPECT_EQ(sp, -1);
     EXPECT_EQ(readingMode, READ_NONE);
-    std::filesystem::remove_all(dir);
 }
 
 // ---------------------------------------------------------------- input control
