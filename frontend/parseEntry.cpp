@@ -6,6 +6,7 @@
 #include "frontend/input.h"
 #include "frontend/parseTree.h"
 #include "runtime/modules.h"
+#include "runtime/nativeStack.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
 
@@ -41,20 +42,10 @@ static Cell* const keywordCells[] = {&minusVarCell,  &bangVarCell,      &dotVarC
 
 // ------------------------------------------------ parsing
 
-namespace {
-
 // Reading is never part of an evaluation: the parser's actions hold cells in native
 // variables, so the collector must scan the native stack while it runs.
-struct ScanNativeStack {
-    int saved = consGC;
-    ScanNativeStack() { consGC = 1; }
-    ~ScanNativeStack() { consGC = saved; }
-};
-
-}  // namespace
-
 Cell parseInput(int start) {
-    ScanNativeStack scanning;
+    ConsGCScope scanning(1);
     parseStarting = true;
     startToken = start;
     sp = -1;

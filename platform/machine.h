@@ -1,6 +1,7 @@
 // The platform's file, process and stack services under the machine-dependent module.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -27,3 +28,7 @@ std::string windowsCommandLine(const std::vector<std::string>& words);
 
 // Near the top of the current thread's native stack: the scan's end when CStackBase is unset.
 void* nativeStackTop();
+
+// The lowest address and the size of the current thread's native stack (its whole reserved
+// extent, not just what is committed); false when the platform cannot tell.
+bool nativeStackExtent(char** low, std::size_t* size);

@@ -92,3 +92,16 @@ void* nativeStackTop() {
     // The last few words below the end, so that every word read lies inside the stack.
     return static_cast<char*>(low) + size - 4 * sizeof(void*);
 }
+
+bool nativeStackExtent(char** low, std::size_t* size) {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return false;
+    void* bottom = nullptr;
+    std::size_t extent = 0;
+    int rc = pthread_attr_getstack(&attr, &bottom, &extent);
+    pthread_attr_destroy(&attr);
+    if (rc != 0 || bottom == nullptr) return false;
+    *low = static_cast<char*>(bottom);
+    *size = extent;
+    return true;
+}

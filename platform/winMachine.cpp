@@ -57,3 +57,16 @@ void* nativeStackTop() {
     if (VirtualQuery(const_cast<int*>(&here), &region, sizeof region) == 0) return nullptr;
     return static_cast<char*>(region.BaseAddress) + region.RegionSize - 4 * sizeof(void*);
 }
+
+bool nativeStackExtent(char** low, std::size_t* size) {
+    // The stack is one reservation: its allocation base is the lowest address the thread
+    // may grow to, and this frame lies near its top.
+    volatile int here = 0;
+    MEMORY_BASIC_INFORMATION region;
+    if (VirtualQuery(const_cast<int*>(&here), &region, sizeof region) == 0) return false;
+    char* bottom = static_cast<char*>(region.AllocationBase);
+    char* top = static_cast<char*>(region.BaseAddress) + region.RegionSize;
+    *low = bottom;
+    *size = static_cast<std::size_t>(top - bottom);
+    return true;
+}

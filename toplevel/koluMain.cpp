@@ -11,6 +11,7 @@
 #include "frontend/parseEntry.h"
 #include "platform/executable.h"
 #include "runtime/modules.h"
+#include "runtime/nativeStack.h"
 #include "runtime/storage.h"
 #include "toplevel/errors.h"
 #include "toplevel/evaluate.h"
@@ -39,6 +40,7 @@ static void printBanner() {
 void koluMain(int argc, char* argv[]) {
     volatile int frame = 0;   // the upper end of the collector's scan of the native stack
     CStackBase = const_cast<int*>(&frame);
+    setNativeStackLimit();               // deep recursion over scripts' trees is an error, not a crash
     consoleStopCommand = breakHandler;   // the Stop key interrupts whatever runs
     printBanner();
     consoleFlush(stdout);
@@ -99,12 +101,12 @@ void commandLoop(int argc, char* argv[]) {
                     case CMD_SHELL: shellEsc(readLine()); break;
                     case CMD_CD: changeDirectory(); break;
                     case CMD_INFO: infoCommand(); break;
-                    case CMD_GC:
-                        consGC = 0;
+                    case CMD_GC: {
+                        ConsGCScope noScan(0);   // :gc collects only what the roots reach
                         garbageCollect();
-                        consGC = 1;
                         TextWinPrintf("Garbage collection recovered %d cells\n", cellsRecovered);
                         break;
+                    }
                     case CMD_EMPTY: break;
                     default: break;
                 }
