@@ -20,7 +20,9 @@
 // reallocation stays unused.
 #pragma GCC diagnostic ignored "-Wunused-label"
 
-#include "frontend/input.h"
+#include "frontend/layout.h"
+#include "frontend/source.h"
+#include "frontend/tokens.h"
 
 // The token reader defines yylval and sets it for every token; the generated parser keeps
 // its own copy of the lookahead's value, which must therefore go by another name.
