@@ -12,6 +12,7 @@
 #include "runtime/nativeStack.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
+#include "toplevel/options.h"
 
 // ------------------------------------------------ parse results
 
