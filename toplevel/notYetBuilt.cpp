@@ -4,16 +4,9 @@
 // the interpreter cannot do yet.
 #include "toplevel/notYetBuilt.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "console/console.h"
-#include "runtime/config.h"
 #include "runtime/storage.h"
 #include "toplevel/errors.h"
-#include "toplevel/machdep.h"
-#include "toplevel/options.h"
 #include "toplevel/scripts.h"
 
 void notAvailable(const char* what) {
@@ -38,40 +31,6 @@ void builtIn(int what) {
 }
 
 // ---------------------------------------------------------------- scripts and projects
-
-char* currentScript = nullptr;
-static char* scriptSlots[model::numModules + 1];
-char** scriptList = scriptSlots;
-int scriptCount = 1;
-int scriptsLoaded = 0;
-char* projectName = nullptr;
-static char* editTarget = nullptr;
-static int editLine = 0;
-
-void setEditTarget(const char* file, int line) {
-    char* copied = copyString(file);
-    std::free(editTarget);
-    editTarget = copied;
-    editLine = line;
-}
-
-void appendScriptName(const char* name, bool search) {
-    if (scriptCount > model::numModules) errorReport(0, "Too many script files");
-    scriptList[scriptCount++] = copyString(search ? findPathname(nullptr, name) : name);
-}
-
-void forgetScriptsFrom(int index) {
-    for (int i = index < 1 ? 1 : index; i < scriptCount; i++) {
-        std::free(scriptList[i]);
-        scriptList[i] = nullptr;
-    }
-    if (index < scriptCount) scriptCount = index < 1 ? 1 : index;
-}
-
-void forgetProject() {
-    std::free(projectName);
-    projectName = nullptr;
-}
 
 // Only the prelude's slot is filled, and reading it is not built yet: it counts as loaded.
 void loadScriptsFrom(int index) {
