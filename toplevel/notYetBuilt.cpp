@@ -141,17 +141,20 @@ static void makePrimitiveNameCells() {
 
 // Stand-in: static analysis keeps each type declaration as (line, (lhs, (rhs, what))).
 void tyconDefn(int line, Cell lhs, Cell rhs, Cell what) {
-    Cell entry = pair(mkInt(line), pair(lhs, pair(rhs, what)));
+    Cell declaration = pair(lhs, pair(rhs, what));
+    Cell entry = pair(mkInt(line), declaration);
     tyconDefns = cons(entry, tyconDefns);
 }
 
 // Stand-ins: classes and instances kept as (line, (head, declarations)).
 void classDefn(int line, Cell head, Cell decls) {
-    Cell entry = pair(mkInt(line), pair(head, decls));
+    Cell declaration = pair(head, decls);
+    Cell entry = pair(mkInt(line), declaration);
     classDefns = cons(entry, classDefns);
 }
 void instDefn(int line, Cell head, Cell decls) {
-    Cell entry = pair(mkInt(line), pair(head, decls));
+    Cell declaration = pair(head, decls);
+    Cell entry = pair(mkInt(line), declaration);
     instDefns = cons(entry, instDefns);
 }
 
