@@ -10,13 +10,14 @@
 // ---------------------------------------------------------------- script list
 
 char* currentScript = nullptr;
-static char* scriptSlots[model::numModules + 1];
+static char* scriptSlots[model::numModules];
 char** scriptList = scriptSlots;
 int scriptCount = 1;
 int scriptsLoaded = 0;
 
 void appendScriptName(const char* name, bool search) {
-    if (scriptCount > model::numModules) errorReport(0, "Too many script files");
+    if (scriptCount >= model::numModules)
+        errorReport(0, "Too many script files (maximum of %d allowed)", model::numModules);
     scriptList[scriptCount++] = copyString(search ? findPathname(nullptr, name) : name);
 }
 
