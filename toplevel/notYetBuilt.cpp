@@ -216,3 +216,16 @@ bool chase(Cell) {
 
 // Stand-in: the negation of an Integer (none exist until big integers do).
 Cell bigNeg(Cell) { noBigIntegers(); }
+
+// ---------------------------------------------------------------- static analysis (stand-ins)
+// Routines of later parts of static analysis and of the type checker that the checks of
+// type expressions and declarations call.
+
+Cell findBtyvs(Text) { return 0; }
+
+
+// Stand-ins until kind inference lands: signatures are not kind-checked yet.
+#include "frontend/kinds.h"
+List kindFixList = NIL;
+void checkTypeKind(int, const char*, Type) {}
+void fixKinds() { kindFixList = NIL; }
