@@ -13,7 +13,7 @@
 #include "runtime/printer.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
-#include "toplevel/notYetBuilt.h"
+#include "typecheck/subst.h"
 
 List currentDeps = NIL;
 

@@ -22,15 +22,12 @@ void notAvailable(const char* what) {
 
 // ---------------------------------------------------------------- control routines
 
-void substitution(int) {}
-void staticAnalysis(int) {}
-// Stand-ins: the type checker's and the primitives' installs make the built-in types and the
-// names that the grammar's actions use (see the end of this file).
-static void makeBuiltInTypeCells();
+// Stand-ins: static analysis's install builds the kind of record labels, and the primitives'
+// install makes the names that the grammar's actions and the type checker use (see the end of
+// this file).
+static void makeExtKind(int what);
 static void makePrimitiveNameCells();
-void typeChecker(int what) {
-    if (what == CTRL_INSTALL) makeBuiltInTypeCells();
-}
+void staticAnalysis(int what) { makeExtKind(what); }
 void compiler(int) {}
 void machine(int) {}
 void builtIn(int what) {
@@ -127,41 +124,12 @@ void externalPrim(Name n, const char* s) {
 }
 
 
-// ---------------------------------------------------------------- well-known cells (stand-ins)
-// Stand-ins for the type checker's built-in types and the prelude names it links, which the
-// printers (runtime/printDeps.h) recognise. 0 means "not made yet"; the printers cope with it.
-
-#include "runtime/printDeps.h"
-
-Cell typeArrow = 0;
-Cell typeList = 0;
-Cell typeNoRow = 0;
-Cell nameNoRec = 0;
-Cell nameFromInt = 0;
-Cell nameFromInteger = 0;
-Cell nameFromDouble = 0;
-
 // ---------------------------------------------------------------- parser's neighbours (stand-ins)
 // The well-known cells and the callbacks that the grammar (frontend/grammar.y) uses, until the
 // type checker, the primitives, static analysis and the script loader provide them.
 
 #include "frontend/parseEntry.h"
 #include "frontend/parseTree.h"
-
-// Stand-ins: the built-in types and constructors of the type checker's install.
-Cell typeUnit = 0;
-Cell nameUnit = 0;
-Cell nameNil = 0;
-
-static void makeBuiltInTypeCells() {
-    typeUnit = newTycon(findText("()"));
-    typeArrow = newTycon(findText("(->)"));
-    typeList = newTycon(findText("[]"));
-    typeNoRow = newTycon(findText("EmptyRow"));
-    nameUnit = newName(findText("()"));
-    nameNil = newName(findText("[]"));
-    nameNoRec = newName(findText("EmptyRec"));
-}
 
 // Stand-ins: the predefined names of the primitives' install.
 Cell nameNegate = 0;
@@ -170,6 +138,7 @@ Cell nameFrom = 0;
 Cell nameFromThen = 0;
 Cell nameFromTo = 0;
 Cell nameFromThenTo = 0;
+Name nameAddEv = 0;   // adds two integers: the evidence of a lacks predicate on an open row
 
 static void makePrimitiveNameCells() {
     nameNegate = newName(findText("negate"));
@@ -178,6 +147,7 @@ static void makePrimitiveNameCells() {
     nameFromThen = newName(findText("enumFromThen"));
     nameFromTo = newName(findText("enumFromTo"));
     nameFromThenTo = newName(findText("enumFromThenTo"));
+    nameAddEv = newName(findText("_addEv"));
 }
 
 // Stand-in: static analysis keeps each type declaration as (line, (lhs, (rhs, what))).
@@ -221,11 +191,35 @@ Cell bigNeg(Cell) { noBigIntegers(); }
 // Routines of later parts of static analysis and of the type checker that the checks of
 // type expressions and declarations call.
 
-Cell findBtyvs(Text) { return 0; }
-
 
 // Stand-ins until kind inference lands: signatures are not kind-checked yet.
 #include "frontend/kinds.h"
 List kindFixList = NIL;
 void checkTypeKind(int, const char*, Type) {}
 void fixKinds() { kindFixList = NIL; }
+
+// ---------------------------------------------------------------- static analysis's kinds (stand-ins)
+
+#include "frontend/classes.h"
+#include "runtime/gc.h"
+#include "typecheck/entail.h"
+#include "typecheck/subst.h"
+
+// Stand-in: the kind of a record label, * -> row -> row, built at install and marked.
+Kind extKind = NIL;
+static void makeExtKind(int what) {
+    if (what == CTRL_INSTALL) {
+        Kind rowToRow = pair(SPEC_ROW, SPEC_ROW);
+        extKind = pair(SPEC_STAR, rowToRow);
+    } else if (what == CTRL_MARK) {
+        extKind = markExpr(extKind);
+    }
+}
+
+// Stand-ins: the record-row instances need the code generator's record functions.
+Inst addRecShowInst(Class, Ext) {
+    errorReport(0, "Sorry, showing records is not available yet in this version of Kolu");
+}
+Inst addRecEqInst(Class, Ext) {
+    errorReport(0, "Sorry, comparing records is not available yet in this version of Kolu");
+}
