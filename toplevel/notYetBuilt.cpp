@@ -23,7 +23,6 @@ void notAvailable(const char* what) {
 // ---------------------------------------------------------------- control routines
 
 void substitution(int) {}
-void staticAnalysis(int) {}
 // Stand-ins: the type checker's and the primitives' installs make the built-in types and the
 // names that the grammar's actions use (see the end of this file).
 static void makeBuiltInTypeCells();
@@ -170,20 +169,16 @@ Cell nameFrom = 0;
 Cell nameFromThen = 0;
 Cell nameFromTo = 0;
 Cell nameFromThenTo = 0;
+Cell nameId = 0;
 
 static void makePrimitiveNameCells() {
     nameNegate = newName(findText("negate"));
+    nameId = newName(findText("id"));
     nameFlip = newName(findText("flip"));
     nameFrom = newName(findText("enumFrom"));
     nameFromThen = newName(findText("enumFromThen"));
     nameFromTo = newName(findText("enumFromTo"));
     nameFromThenTo = newName(findText("enumFromThenTo"));
-}
-
-// Stand-in: static analysis keeps each type declaration as (line, (lhs, (rhs, what))).
-void tyconDefn(int line, Cell lhs, Cell rhs, Cell what) {
-    Cell entry = pair(mkInt(line), pair(lhs, pair(rhs, what)));
-    tyconDefns = cons(entry, tyconDefns);
 }
 
 // Stand-ins: classes and instances kept as (line, (head, declarations)).
@@ -221,11 +216,54 @@ Cell bigNeg(Cell) { noBigIntegers(); }
 // Routines of later parts of static analysis and of the type checker that the checks of
 // type expressions and declarations call.
 
+#include "frontend/kinds.h"
+#include "frontend/typeDecls.h"
+#include "frontend/typeExprs.h"
+#include "typecheck/subst.h"
+
+// Stand-in: no pattern is checked yet, so no type-variable name is ever scoped.
 Cell findBtyvs(Text) { return 0; }
 
+// Stand-in: deriving is not built yet; the deriving list is left unused.
+void deriveClass(Tycon, List, List, Cell) {}
 
-// Stand-ins until kind inference lands: signatures are not kind-checked yet.
-#include "frontend/kinds.h"
-List kindFixList = NIL;
-void checkTypeKind(int, const char*, Type) {}
-void fixKinds() { kindFixList = NIL; }
+// Stand-in: value declarations do not become bindings yet, so no binding defines a name.
+Cell findBinding(Text, List) { return 0; }
+
+// Stand-in: the constructor's definition has its final shape (itself, or the strict fields
+// with the name of a wrapper), but no code is generated for the wrapper yet.
+void implementCfun(Name c, List strictFields) {
+    if (name(c).arity == 0 || strictFields == NIL) {
+        name(c).defn = c;
+        return;
+    }
+    Name wrapper = newName(inventText());
+    name(c).defn = pair(strictFields, wrapper);
+    name(wrapper).arity = name(c).arity;
+}
+
+// Stand-in: the kind of a record label, which static analysis's install builds.
+Kind extKind = NIL;
+
+// Stand-in: static analysis's control routine, for the lists of the parts that exist.
+static Cell* const staticLists[] = {&currentDeps, &kindFixList, &labelledConstrs};
+
+void staticAnalysis(int what) {
+    switch (what) {
+        case CTRL_INSTALL: {
+            Cell rowToRow = pair(SPEC_ROW, SPEC_ROW);
+            extKind = pair(SPEC_STAR, rowToRow);
+        }
+            [[fallthrough]];
+        case CTRL_RESET:
+            for (Cell* l : staticLists) *l = NIL;
+            break;
+        case CTRL_MARK:
+            for (Cell* l : staticLists) *l = markExpr(*l);
+            extKind = markExpr(extKind);
+            break;
+        default: break;
+    }
+}
+
+
