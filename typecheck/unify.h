@@ -42,3 +42,17 @@ Type liftRank1(Type t, int a, int m);
 Type liftRankOffsets(Type t, int n);
 Type liftRank2(Type t, int a, int m);
 void liftRank2Args(List links, int a, int m);
+
+// ------------------------------------------------ rows
+
+// The parts of a row link: a label applied to a field type and to the rest of the row.
+struct RowLink {
+    Cell label;    // the label cell
+    Cell link;     // the label applied to the field
+    int linkOff;   // the base link and field are read under
+    Cell field;
+    Cell rest;     // under the row's own base
+};
+
+// Whether (row, o), already dereferenced, is a row link; fills link when it is.
+bool rowLinkOf(Type row, int o, RowLink& link);
