@@ -444,6 +444,14 @@ void checkStrictField(Name c, List kinds, List context, Type t) {
     errorEnd();
 }
 
+// Whether t applied to all its parameters is a type (of kind *), so that it can have an Eval
+// instance; a restricted synonym may stand for a type constructor instead.
+bool makesTypes(Tycon t) {
+    Kind k = tycon(t).kind;
+    for (int i = 0; i < tycon(t).arity && isPair(k); i++) k = snd(k);
+    return k == SPEC_STAR;
+}
+
 // The k-th argument (from 1) of a function type.
 Type argumentType(Type t, int k) {
     for (; k > 1; k--) t = snd(t);
@@ -458,8 +466,10 @@ void checkDataTypes(List tycons) {
         Tycon t = fst(ts);
         switch (tycon(t).what) {
             case TYCON_DATATYPE: addEvalInst(tycon(t).line, t, tycon(t).arity, NIL); break;
-            case TYCON_NEWTYPE:
-            case TYCON_SYNONYM_RESTRICTED: waiting = cons(t, waiting); break;
+            case TYCON_NEWTYPE: waiting = cons(t, waiting); break;
+            case TYCON_SYNONYM_RESTRICTED:
+                if (makesTypes(t)) waiting = cons(t, waiting);
+                break;
             default: break;
         }
     }

@@ -155,6 +155,7 @@ TEST_F(TypeDecls, NewTypesGetEvalInstancesFollowingTheirRepresentation) {
             "newtype N = N Int\n"
             "newtype M a = M a\n"
             "type R = Int in f\n"
+            "type RM = Maybe in f\ndata Maybe a = Nothing | Just a\n"
             "newtype L a = L [a]\n"
             "newtype W = W (forall a. a -> a)\n"
             "type S a = a\nnewtype X a = X (S a)\n"
@@ -163,7 +164,7 @@ TEST_F(TypeDecls, NewTypesGetEvalInstancesFollowingTheirRepresentation) {
             "newtype P = P Q\nnewtype Q = Q P\n"
             "data D a = D a\n";
     EXPECT_EQ(orError([&] {
-                  declare(script, "Int; Bool; N; M; R; L; W; S; X; Z; Y; K2; K; B; A; P Q; D");
+                  declare(script, "Int; Bool; N; M; R; Maybe; RM; L; W; S; X; Z; Y; K2; K; B; A; P Q; D");
                   return std::string();
               }),
               "");
@@ -171,7 +172,8 @@ TEST_F(TypeDecls, NewTypesGetEvalInstancesFollowingTheirRepresentation) {
         const char* type;
         const char* context;
     } cases[] = {
-        {"N", "()"}, {"M", "Eval a"}, {"R", "()"}, {"L", "()"}, {"W", "none"}, {"X", "Eval a"},
+        {"N", "()"}, {"M", "Eval a"}, {"R", "()"},
+        {"RM", "none"},   // it stands for a type constructor, not a type {"L", "()"}, {"W", "none"}, {"X", "Eval a"},
         {"Y", "Eval b"},   // declared before the newtype it is made of
         {"Z", "Eval a"}, {"A", "Eval a"}, {"B", "Eval a"}, {"K", "Eval a"}, {"K2", "Eval a"},
         {"P", "()"}, {"Q", "()"},   // mutually recursive

@@ -99,6 +99,26 @@ TEST_F(TypeExprs, ALacksPredicateTakesOneRow) {
     EXPECT_EQ(snd(one), mkOffset(0));
 }
 
+TEST_F(TypeExprs, AVariableScopedByAnAnnotationWinsOverTheVariableList) {
+    ConsGCScope scanning(1);
+    Cell scoped = pair(TAG_VARID, findText("a"));
+    Cell kind = mkInt(7);
+    Cell entry = pair(scoped, kind);
+    Cell frame = cons(entry, NIL);
+    btyvars = cons(frame, NIL);
+    Cell a = pair(TAG_VARID, findText("a"));
+    Cell b = pair(TAG_VARID, findText("b"));
+    Cell vars = cons(a, cons(b, NIL));
+    EXPECT_EQ(depTypeVar(1, vars, findText("a")), scoped);
+    EXPECT_EQ(depTypeVar(1, vars, findText("b")), mkOffset(1));
+    Cell t = ap(ap(typeArrow, a), b);
+    List free = collectTypeVars(t, NIL, NIL);
+    ASSERT_EQ(length(free), 1) << "a scoped variable is not one of the type's own";
+    EXPECT_EQ(fst(free), b);
+    EXPECT_EQ(kindAtom(0, scoped), kind) << "its kind is kept in its entry";
+    btyvars = NIL;
+}
+
 TEST_F(TypeExprs, DependenciesAreTheScriptsOwnTypesEachOnce) {
     declare(types);
     ConsGCScope scanning(1);
