@@ -8,12 +8,12 @@
 #include "console/console.h"
 #include "frontend/kinds.h"
 #include "frontend/parseEntry.h"
-#include "frontend/parseTree.h"
 #include "runtime/nativeStack.h"
 #include "runtime/printer.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
 #include "typecheck/subst.h"
+#include "typecheck/wellKnown.h"
 
 List currentDeps = NIL;
 

@@ -178,16 +178,12 @@ void printTypeExpr(Cell t, int d, int base) {
     }
 }
 
-// The number of variables a kinds chain quantifies: it may end in a kind as well as in NIL.
-static int quantified(Cell kinds) {
-    int n = 0;
-    for (; isPair(kinds) && !isTag(fst(kinds)); kinds = snd(kinds)) n++;
-    return n;
-}
-
 void printSigType(Cell t) {
     if (isTagged(t, TAG_FORALL)) {
-        printTypeExpr(snd(snd(t)), PREC_TOP, quantified(fst(snd(t))));
+        // A filled kinds list ends in a kind, not in NIL: count its links only.
+        int n = 0;
+        for (Cell ks = fst(snd(t)); isPair(ks); ks = snd(ks)) n++;
+        printTypeExpr(snd(snd(t)), PREC_TOP, n);
     } else {
         printTypeExpr(t, PREC_TOP, 0);
     }

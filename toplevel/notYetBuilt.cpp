@@ -22,12 +22,16 @@ void notAvailable(const char* what) {
 
 // ---------------------------------------------------------------- control routines
 
-// Stand-ins: static analysis's install builds the kind of record labels, and the primitives'
-// install makes the names that the grammar's actions and the type checker use (see the end of
-// this file).
+// Stand-ins: static analysis's install builds the kind of record labels, its reset and mark
+// handle the lists of its parts built so far, and the primitives' install makes the names that
+// the grammar's actions and the type checker use (see the end of this file).
 static void makeExtKind(int what);
+static void staticLists(int what);
 static void makePrimitiveNameCells();
-void staticAnalysis(int what) { makeExtKind(what); }
+void staticAnalysis(int what) {
+    staticLists(what);
+    makeExtKind(what);
+}
 void compiler(int) {}
 void machine(int) {}
 void builtIn(int what) {
@@ -138,22 +142,18 @@ Cell nameFrom = 0;
 Cell nameFromThen = 0;
 Cell nameFromTo = 0;
 Cell nameFromThenTo = 0;
+Cell nameId = 0;
 Name nameAddEv = 0;   // adds two integers: the evidence of a lacks predicate on an open row
 
 static void makePrimitiveNameCells() {
     nameNegate = newName(findText("negate"));
+    nameId = newName(findText("id"));
     nameFlip = newName(findText("flip"));
     nameFrom = newName(findText("enumFrom"));
     nameFromThen = newName(findText("enumFromThen"));
     nameFromTo = newName(findText("enumFromTo"));
     nameFromThenTo = newName(findText("enumFromThenTo"));
     nameAddEv = newName(findText("_addEv"));
-}
-
-// Stand-in: static analysis keeps each type declaration as (line, (lhs, (rhs, what))).
-void tyconDefn(int line, Cell lhs, Cell rhs, Cell what) {
-    Cell entry = pair(mkInt(line), pair(lhs, pair(rhs, what)));
-    tyconDefns = cons(entry, tyconDefns);
 }
 
 // Stand-ins: classes and instances kept as (line, (head, declarations)).
@@ -191,12 +191,28 @@ Cell bigNeg(Cell) { noBigIntegers(); }
 // Routines of later parts of static analysis and of the type checker that the checks of
 // type expressions and declarations call.
 
-
-// Stand-ins until kind inference lands: signatures are not kind-checked yet.
 #include "frontend/kinds.h"
-List kindFixList = NIL;
-void checkTypeKind(int, const char*, Type) {}
-void fixKinds() { kindFixList = NIL; }
+#include "frontend/typeDecls.h"
+#include "frontend/typeExprs.h"
+#include "typecheck/subst.h"
+
+// Stand-in: deriving is not built yet; the deriving list is left unused.
+void deriveClass(Tycon, List, List, Cell) {}
+
+// Stand-in: value declarations do not become bindings yet, so no binding defines a name.
+Cell findBinding(Text, List) { return 0; }
+
+// Stand-in: the constructor's definition has its final shape (itself, or the strict fields
+// with the name of a wrapper), but no code is generated for the wrapper yet.
+void implementCfun(Name c, List strictFields) {
+    if (name(c).arity == 0 || strictFields == NIL) {
+        name(c).defn = c;
+        return;
+    }
+    Name wrapper = newName(inventText());
+    name(c).defn = pair(strictFields, wrapper);
+    name(wrapper).arity = name(c).arity;
+}
 
 // ---------------------------------------------------------------- static analysis's kinds (stand-ins)
 
@@ -204,6 +220,15 @@ void fixKinds() { kindFixList = NIL; }
 #include "runtime/gc.h"
 #include "typecheck/entail.h"
 #include "typecheck/subst.h"
+
+// Stand-in: the lists of the parts of static analysis that exist, emptied and marked.
+static Cell* const analysisLists[] = {&currentDeps, &kindFixList, &labelledConstrs};
+static void staticLists(int what) {
+    if (what == CTRL_RESET || what == CTRL_INSTALL)
+        for (Cell* l : analysisLists) *l = NIL;
+    else if (what == CTRL_MARK)
+        for (Cell* l : analysisLists) *l = markExpr(*l);
+}
 
 // Stand-in: the kind of a record label, * -> row -> row, built at install and marked.
 Kind extKind = NIL;
