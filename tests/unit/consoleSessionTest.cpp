@@ -45,14 +45,20 @@ public:
     std::string screen;   // everything the program wrote
     termios initial{};    // the terminal's modes before the program started
 
-    // Starts the program. It asks where the cursor is once; reply answers (nullptr: no answer).
-    bool start(const char* reply = "\x1b[1;1R") {
-        reply_ = reply;
+    // Opens the pseudo-terminal; false where the system has none.
+    bool openTerminal() {
         winsize size{};
         size.ws_row = 24;
         size.ws_col = 80;
         if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return false;
         ::tcgetattr(slave_, &initial);
+        return true;
+    }
+
+    // Starts the program on the terminal. It asks where the cursor is once; reply answers
+    // (nullptr: no answer).
+    bool start(const char* reply = "\x1b[1;1R") {
+        reply_ = reply;
         pid_ = ::fork();
         if (pid_ < 0) return false;
         if (pid_ == 0) {
@@ -167,6 +173,13 @@ private:
     }
 };
 
+// Opens the terminal and starts the program on it; a system without pseudo-terminals skips.
+#define START_SESSION(s, ...)                                                \
+    do {                                                                     \
+        if (!(s).openTerminal()) GTEST_SKIP() << "no pseudo-terminal here"; \
+        ASSERT_TRUE((s).start(__VA_ARGS__));                                 \
+    } while (0)
+
 // The prompt after the banner, and after each command (wait for the command's output first:
 // the prompt may follow a change of colour).
 const std::string firstPrompt = "for help\r\n? ";
@@ -182,7 +195,7 @@ std::string shown(const Session& s) { return testing::PrintToString(s.screen); }
 
 TEST(TerminalSession, TypedKeysReachTheEditorAndItsHistory) {
     Session s;
-    ASSERT_TRUE(s.start());
+    START_SESSION(s);
     ASSERT_TRUE(s.waitFor(firstPrompt)) << shown(s);
     EXPECT_TRUE(rawModes(s.modes()));
     // The error names the directory: the line as the interpreter received it.
@@ -199,7 +212,7 @@ TEST(TerminalSession, TypedKeysReachTheEditorAndItsHistory) {
 
 TEST(TerminalSession, CtrlDOnAnEmptyLineEndsTheSession) {
     Session s;
-    ASSERT_TRUE(s.start());
+    START_SESSION(s);
     ASSERT_TRUE(s.waitFor(firstPrompt)) << shown(s);
     s.type("\x04");
     ASSERT_TRUE(s.waitFor("[Leaving Kolu]")) << shown(s);
@@ -210,7 +223,7 @@ TEST(TerminalSession, CtrlDOnAnEmptyLineEndsTheSession) {
 // A reply to the cursor question whose row does not fit in an int is taken as the last row.
 TEST(TerminalSession, AHugeCursorReplyIsHarmless) {
     Session s;
-    ASSERT_TRUE(s.start("\x1b[99999999999;1R:quit\r"));
+    START_SESSION(s, "\x1b[99999999999;1R:quit\r");
     EXPECT_TRUE(exitedWith(s.waitExit(), 0)) << shown(s);
     EXPECT_EQ(s.screen.find("runtime error"), std::string::npos) << shown(s);
     EXPECT_TRUE(sameModes(s.modes(), s.initial));
@@ -234,7 +247,7 @@ TEST(TerminalSession, TheModesAreRestoredOnEveryWayOut) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Session s;
-        ASSERT_TRUE(s.start());
+        START_SESSION(s);
         ASSERT_TRUE(s.waitFor(firstPrompt)) << shown(s);
         ASSERT_TRUE(rawModes(s.modes()));
         if (c.signal != 0) ::kill(s.pid(), c.signal);
