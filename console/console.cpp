@@ -2,11 +2,18 @@
 
 #include "console/view.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 // ------------------------------------------------ opening and closing
 
-static void closeAtExit() { consoleClose(); }
+static bool closingAtExit = false;   // exit has begun: the close runs from its handlers
+
+static void closeAtExit() {
+    closingAtExit = true;
+    consoleClose();
+}
 
 void consoleOpen(int rows, int columns) {
     if (hWndText) return;
@@ -35,6 +42,20 @@ void consoleClose() {
 
 bool consoleIsTerminal() { return hWndText && hWndText->view == ViewKind::terminal; }
 
+// ------------------------------------------------ output failures
+
+// Nothing more is written to standard output: the console is shown by no view from here on, so
+// the close at exit has nothing left to write.
+void consoleOutputFailed(int error) {
+    TextWindowRecord* w = hWndText;
+    if (w && w->view == ViewKind::terminal) termAbandon();
+    if (w) w->view = ViewKind::none;
+    std::fprintf(stderr, "Unable to write to standard output (%s)\n", std::strerror(error));
+    std::fflush(stderr);
+    if (closingAtExit) std::_Exit(1);   // exit may not be called again from its own handlers
+    std::exit(1);
+}
+
 // ------------------------------------------------ message boxes
 
 // Shows a message without waiting for a key. A terminal shows it in the console on a line of its
@@ -60,6 +81,8 @@ void consoleMessageBox(const char* text, const char* caption) {
     if (w && w->view == ViewKind::none) return;
     if (w) streamFlush(w, false);
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", text);
+    std::string encoded;
+    appendUtf8(encoded, text, std::strlen(text));
+    std::fprintf(stderr, "%s\n", encoded.c_str());
     std::fflush(stderr);
 }

@@ -63,11 +63,12 @@ int WinKbhit(ConsoleWnd w);
 // only toggles the insert mode. EOF (-1) when the input has ended (a piped standard input).
 int WinGetch(ConsoleWnd w);
 // Edits line (161 characters) in place until Return and returns it; null when the input ends
-// first. In the stream view the line is read from standard input without being shown.
+// first, or at Ctrl+D on an empty line. In the stream view the line is read from standard input
+// without being shown; line gets its first 160 characters, WinGetc hands out the whole line.
 char* WinGets(ConsoleWnd w, char* line);
-// The next character of stream; for standard input, characters (0 to 255) of edited lines, each
-// followed by a newline, and EOF at the end of a piped standard input, which the command reader
-// takes as :quit.
+// The next character of stream; for standard input, characters (0 to 255) of edited lines (or
+// piped lines of any length), each followed by a newline, and EOF at the end of a piped standard
+// input or at Ctrl+D on an empty line, which the command reader takes as :quit.
 int WinGetc(ConsoleWnd w, FILE* stream);
 int WinAllowBreak(ConsoleWnd w);
 // Abandons the line being edited: clears editing and editLine and restores the caret. WinGets
@@ -83,7 +84,10 @@ extern void (*consoleStopCommand)();
 // Opens the console on the standard streams, once, before anything is printed: drawn in the
 // terminal when both are terminals (the buffer then has the terminal's size), otherwise as a
 // plain stream of lines on stdout, read from stdin (rows and columns give the buffer's size).
-// The terminal's modes are restored at exit and on fatal and terminating signals.
+// The terminal's modes are restored at exit and on fatal and terminating signals. Both ways
+// read and write UTF-8: characters 128 to 255 go out as two bytes; what comes in and is no
+// character 0 to 255 (a code point above U+00FF, an undecodable byte) is read as "?". A write
+// to standard output that fails ends the program with status 1 after a message on stderr.
 void consoleOpen(int rows, int columns);
 void consoleClose();          // write what is pending, restore the terminal; safe to call again
 bool consoleIsTerminal();

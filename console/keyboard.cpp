@@ -168,11 +168,15 @@ void typeCharacter(TextWindowRecord* w, char* line, char c) {
 }  // namespace
 
 // Edits line in place on the screen until Return, with a history of earlier lines. Returns null
-// when the input ends first (the stream view's end of input, or an empty queue with no view).
-// Every way out but Return (a Stop, a window command: an exception) cancels the line first.
+// when the input ends first: the stream view's end of input, an empty queue with no view, or
+// Ctrl+D on an empty line. Every way out but Return (a Stop, a window command: an exception)
+// cancels the line first. The stream view reads a line without the editor: line gets its first
+// 160 characters, standard input hands out all of it (pipedLine).
 char* WinGets(ConsoleWnd w, char* line) {
+    w->pipedActive = false;
     if (w->view == ViewKind::stream && w->keyCount == 0) {
         if (!streamReadLine(w, line)) return nullptr;
+        w->pipedActive = true;
         w->readIndex = 0;
         return line;
     }
@@ -267,6 +271,10 @@ char* WinGets(ConsoleWnd w, char* line) {
             line[0] = '\0';
             startLine(w, line);
             break;
+        case key::endOfInput:
+            if (w->editLength == 0) return nullptr;
+            typeCharacter(w, line, c);   // within a line it is a character like any other
+            break;
         case 0: break;   // a NUL would end the line where it stands
         default: typeCharacter(w, line, c); break;
         }
@@ -277,7 +285,8 @@ char* WinGets(ConsoleWnd w, char* line) {
 
 // Hands out standard input one character at a time from edited lines, each ending in a newline;
 // a finished line enters the history when the next one is begun. EOF at the end of the input,
-// which the command reader takes as :quit.
+// which the command reader takes as :quit; Ctrl+D on an empty line gives one EOF (the terminal
+// stays: the next read begins a new line).
 int WinGetc(ConsoleWnd w, FILE* stream) {
     if (stream != stdin || !w) return std::getc(stream);
     while (w->readIndex < 0) {
@@ -294,7 +303,8 @@ int WinGetc(ConsoleWnd w, FILE* stream) {
         }
         WinPutchar(w, '\n');
     }
-    unsigned char c = (unsigned char)w->lineBuffer[w->readIndex];
+    const char* text = w->pipedActive ? w->pipedLine.c_str() : w->lineBuffer;
+    unsigned char c = (unsigned char)text[w->readIndex];
     if (c == '\0') {
         w->readIndex = -1;
         return '\n';

@@ -2,7 +2,8 @@
 //
 // What the console would show goes out line by line without colours. The current line is kept
 // with a write position, so backspaces and blanks written over text rub it out again before the
-// line is emitted; a line is one logical line, however wide the buffer is.
+// line is emitted; a line is one logical line, however wide the buffer is. Both ways the text is
+// UTF-8; a line read is handed on whole, however long.
 
 #include "console/view.h"
 
@@ -37,19 +38,37 @@ static size_t keptLength(const StreamLine& s) {
     return n;
 }
 
+// Writes characters to the output in UTF-8 (a capture takes them as they are); a write that
+// fails ends the session.
+static void writeOut(TextWindowRecord* w, const char* text, size_t count) {
+    if (w->capture) {
+        w->capture->append(text, count);
+        return;
+    }
+    if (!w->out) return;
+    char bytes[512];
+    size_t length = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (length + 2 > sizeof bytes) {
+            if (std::fwrite(bytes, 1, length, w->out) != length) consoleOutputFailed(errno);
+            length = 0;
+        }
+        length += encodeUtf8((unsigned char)text[i], bytes + length);
+    }
+    if (length > 0 && std::fwrite(bytes, 1, length, w->out) != length) consoleOutputFailed(errno);
+}
+
 static void emit(TextWindowRecord* w, size_t upTo) {
     StreamLine& s = w->streamLine;
     if (upTo <= s.emitted) return;
-    if (w->capture) w->capture->append(s.text.data() + s.emitted, upTo - s.emitted);
-    else if (w->out) std::fwrite(s.text.data() + s.emitted, 1, upTo - s.emitted, w->out);
+    writeOut(w, s.text.data() + s.emitted, upTo - s.emitted);
     s.emitted = upTo;
 }
 
 void streamNewline(TextWindowRecord* w) {
     StreamLine& s = w->streamLine;
     emit(w, keptLength(s));
-    if (w->capture) w->capture->push_back('\n');
-    else if (w->out) std::fputc('\n', w->out);
+    writeOut(w, "\n", 1);
     s.text.clear();
     s.erased.clear();
     s.index = 0;
@@ -74,7 +93,7 @@ void streamClearedToEol(TextWindowRecord* w, int count) {
 
 void streamFlush(TextWindowRecord* w, bool partial) {
     if (partial) emit(w, keptLength(w->streamLine));
-    if (w->out && !w->capture) std::fflush(w->out);
+    if (w->out && !w->capture && std::fflush(w->out) != 0) consoleOutputFailed(errno);
 }
 
 // ------------------------------------------------ input
@@ -93,32 +112,44 @@ static int readByte(TextWindowRecord* w) {
     }
 }
 
-// Reads the next line of the input without showing it. The prompt and whatever else stands on
-// the current line are written out first. The line is cut at 160 characters as the editor would
-// cut it; NUL bytes are dropped and a carriage return before the newline ends the line too.
+// Reads the next line of the input, whole and without showing it, into pipedLine, and its first
+// 160 characters into line (as much as the editor would have held). The prompt and whatever else
+// stands on the current line are written out first. The line is decoded from UTF-8; NUL bytes
+// are dropped and a carriage return before the newline ends the line too.
 bool streamReadLine(TextWindowRecord* w, char* line) {
     line[0] = '\0';
+    w->pipedLine.clear();
     if (w->inputEnded || !w->in) {
         w->inputEnded = true;
         return false;
     }
     streamFlush(w, true);
     if (consoleStopPending()) WinKbhit(w);   // a Stop that came while the program ran
-    int length = 0;
+    std::string bytes;
     int c;
     while ((c = readByte(w)) != EOF && c != '\n') {
-        if (c == '\0') continue;
-        if (length < consoleSize::lineLength) line[length++] = char(c);
+        if (c != '\0') bytes.push_back(char(c));
     }
-    if (length > 0 && line[length - 1] == '\r') --length;
-    line[length] = '\0';
-    if (c == EOF && length == 0) {
+    if (c == EOF && bytes.empty()) {
         w->inputEnded = true;
         return false;
     }
+    if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t i = 0; i < bytes.size();) {
+        int code;
+        i += decodeUtf8(b + i, bytes.size() - i, true, &code);
+        w->pipedLine.push_back(char(code));
+    }
+    size_t kept = w->pipedLine.size() < size_t(consoleSize::lineLength) ? w->pipedLine.size()
+                                                                          : consoleSize::lineLength;
+    w->pipedLine.copy(line, kept);
+    line[kept] = '\0';
     return true;
 }
 
+// Reads one key: one character, decoded from UTF-8 (a byte that does not go on the sequence is
+// left for the next key).
 int streamGetKey(TextWindowRecord* w) {
     if (w->inputEnded || !w->in) {
         w->inputEnded = true;
@@ -126,6 +157,24 @@ int streamGetKey(TextWindowRecord* w) {
     }
     streamFlush(w, true);
     int c = readByte(w);
-    if (c == EOF) w->inputEnded = true;
-    return c;
+    if (c == EOF) {
+        w->inputEnded = true;
+        return EOF;
+    }
+    unsigned char bytes[4] = {(unsigned char)c};
+    size_t count = 1;
+    for (;;) {
+        int code;
+        size_t used = decodeUtf8(bytes, count, false, &code);
+        if (used > 0) {
+            if (used < count) std::ungetc(bytes[count - 1], w->in);
+            return code;
+        }
+        c = readByte(w);
+        if (c == EOF) {
+            decodeUtf8(bytes, count, true, &code);
+            return code;
+        }
+        bytes[count++] = (unsigned char)c;
+    }
 }

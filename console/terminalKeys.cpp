@@ -25,27 +25,7 @@ static int sequenceKey(int parameter, unsigned char final) {
     }
 }
 
-// Decodes one UTF-8 character; characters beyond 255 and broken sequences become "?".
-static size_t decodeUtf8(const unsigned char* b, size_t n, bool final, int* code) {
-    unsigned char c = b[0];
-    size_t length = c >= 0xF8 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    *code = '?';
-    if (length == 1) return 1;
-    if (n < length) {
-        for (size_t k = 1; k < n; ++k)
-            if ((b[k] & 0xC0) != 0x80) return k;
-        return final ? n : 0;
-    }
-    unsigned long point = c & (0x3F >> (length - 1));
-    for (size_t k = 1; k < length; ++k) {
-        if ((b[k] & 0xC0) != 0x80) return k;
-        point = point << 6 | (b[k] & 0x3F);
-    }
-    if (point <= 255) *code = int(point);
-    return length;
-}
-
-size_t decodeTerminalKey(const unsigned char* b, size_t n, bool final, bool utf8, int* code) {
+size_t decodeTerminalKey(const unsigned char* b, size_t n, bool final, int* code) {
     *code = 0;
     if (n == 0) return 0;
     unsigned char c = b[0];
@@ -78,7 +58,7 @@ size_t decodeTerminalKey(const unsigned char* b, size_t n, bool final, bool utf8
     if (c == 3) *code = key::stop;
     else if (c == 127 || c == 8) *code = key::backspace;
     else if (c == 13 || c == 10) *code = key::enter;
-    else if (c >= 0x80 && utf8) return decodeUtf8(b, n, final, code);
+    else if (c >= 0x80) return decodeUtf8(b, n, final, code);
     else *code = c;   // NUL stays 0: no key
     return 1;
 }

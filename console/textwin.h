@@ -27,6 +27,7 @@ namespace key {
 constexpr int end = -35, home = -36, left = -37, up = -38, right = -39, down = -40;
 constexpr int insert = -45, del = -46;
 constexpr int backspace = 8, enter = 13, escape = 27;
+constexpr int endOfInput = 4;   // Ctrl+D: on an empty line the input ends, as a pipe's does
 constexpr int stop = -1000;   // Ctrl+C in a terminal: never queued, it requests the Stop command
 }
 
@@ -79,9 +80,14 @@ struct TextWindowRecord {
     ViewKind view = ViewKind::none;
     FILE* in = nullptr;                   // the stream view's input and output
     FILE* out = nullptr;
-    std::string* capture = nullptr;       // when set, the stream view's output goes here instead
+    std::string* capture = nullptr;       // when set, the stream view's output goes here instead,
+                                          // as the console's characters (not encoded)
     StreamLine streamLine;
     bool inputEnded = false;              // the view's input has reached its end
+    // A line read by the stream view, whole, however long: standard input hands it out instead
+    // of lineBuffer (which holds its first 160 characters, as the history keeps them).
+    std::string pipedLine;
+    bool pipedActive = false;
     std::string lastMessage;              // the last message box shown (kept for tests)
 };
 

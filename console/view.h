@@ -28,8 +28,34 @@ void platformInstallSignals(bool terminal);
 // Turns the bytes a terminal sends for one key into its code (terminalKeys.cpp): 0 to 255 a
 // character, negative an editing key, key::stop for Ctrl+C, 0 for none. Returns the bytes used,
 // or 0 when they end inside a sequence that may go on (unless final: then they are taken as
-// they stand). With utf8, characters beyond ASCII arrive as UTF-8 (those above 255 become "?").
-size_t decodeTerminalKey(const unsigned char* bytes, size_t count, bool final, bool utf8, int* code);
+// they stand). Characters beyond ASCII arrive as UTF-8 (decodeUtf8).
+size_t decodeTerminalKey(const unsigned char* bytes, size_t count, bool final, int* code);
+
+// ---------------------------------------------------------------- UTF-8 (utf8.cpp)
+// Both views speak UTF-8, in and out, whatever the locale says. Characters 0 to 255 are the
+// code points U+0000 to U+00FF. What cannot be a character becomes utf8Replacement: a code point
+// above U+00FF (one "?" for its whole sequence) and each undecodable piece (a stray continuation
+// byte, a byte that never starts a sequence, an overlong form, a sequence cut short: one "?" for
+// the first byte and the continuation bytes that fitted before the fault).
+
+constexpr int utf8Replacement = '?';
+
+// Decodes the character at the start of bytes into code (0 to 255). Returns the bytes used, or
+// 0 when they end inside a sequence that may go on (unless final: then the piece is undecodable).
+size_t decodeUtf8(const unsigned char* bytes, size_t count, bool final, int* code);
+// Writes the UTF-8 form of one character (1 or 2 bytes) into out; returns its length.
+size_t encodeUtf8(unsigned char ch, char* out);
+void appendUtf8(std::string& out, const char* text, size_t count);
+
+// Restores the terminal's modes without writing to it (its output has failed).
+void termAbandon();
+
+// ---------------------------------------------------------------- output failures (console.cpp)
+
+// Ends the session after a write to standard output failed (error: the errno of the failure):
+// the terminal's modes are restored, a message goes to standard error and the program exits with
+// status 1. So output never vanishes unnoticed while the session reads on.
+[[noreturn]] void consoleOutputFailed(int error);
 
 // ---------------------------------------------------------------- stream view (streamView.cpp)
 

@@ -4,7 +4,7 @@
 // collected in a buffer and written when it fills, before waiting for keys and on a flush; the
 // terminal's cursor is tracked so that a positioning sequence is sent only when the console's
 // cursor moved elsewhere. The modes are restored on every way out: exit, fatal signals,
-// termination and suspension.
+// termination and suspension. Characters travel as UTF-8 both ways, whatever the locale.
 
 #include "console/view.h"
 
@@ -16,7 +16,6 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -28,7 +27,6 @@ termios rawModes;
 volatile std::sig_atomic_t rawActive = 0; // the terminal is in the console's modes now
 volatile std::sig_atomic_t resumed = 0;   // continued after a suspension: redraw
 bool opened = false;
-bool utf8 = false;                        // characters 128 to 255 travel as UTF-8
 
 char outBuf[16384];
 size_t outLen = 0;
@@ -46,13 +44,23 @@ constexpr int escapeWaitMs = 30;          // a lone escape byte is the Escape ke
 
 // ------------------------------------------------ output
 
+// Writes the collected output; a write that fails ends the session (consoleOutputFailed).
 void flushOut() {
     size_t done = 0;
     while (done < outLen) {
         ssize_t n = ::write(STDOUT_FILENO, outBuf + done, outLen - done);
-        if (n > 0) done += size_t(n);
-        else if (n < 0 && errno == EINTR) continue;
-        else break;   // the terminal is gone: drop the output
+        if (n > 0) {
+            done += size_t(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p = {STDOUT_FILENO, POLLOUT, 0};   // another program left it non-blocking
+            ::poll(&p, 1, -1);
+        } else {
+            int error = n < 0 ? errno : EIO;
+            outLen = 0;
+            consoleOutputFailed(error);
+        }
     }
     outLen = 0;
 }
@@ -107,15 +115,16 @@ void rendition(int attr) {
     termAttr = attr;
 }
 
-// Writes one cell's character. Control characters (C0 and, where 8-bit bytes are sent as they
-// are, C1) would act on the terminal instead of showing, so they show as "?".
+// Writes one cell's character in UTF-8. Control characters (C0, DEL and C1) would act on the
+// terminal instead of showing, so they show as "?".
 void glyph(unsigned char ch) {
-    if (ch < 32 || ch == 127 || (!utf8 && ch >= 128 && ch < 160)) put('?');
-    else if (ch < 128 || !utf8) put(char(ch));
-    else {
-        put(char(0xC0 | (ch >> 6)));
-        put(char(0x80 | (ch & 0x3F)));
+    if (ch < 32 || (ch >= 127 && ch < 160)) {
+        put('?');
+        return;
     }
+    char bytes[2];
+    size_t length = encodeUtf8(ch, bytes);
+    for (size_t k = 0; k < length; ++k) put(bytes[k]);
 }
 
 void placeCaret(TextWindowRecord* w) {
@@ -164,21 +173,6 @@ void restoreFromSignal() {
     rawActive = 0;
 }
 
-bool utf8Locale() {
-    const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-    for (const char* name : names) {
-        const char* v = std::getenv(name);
-        if (!v || !*v) continue;
-        for (const char* p = v; *p; ++p) {
-            if (std::toupper((unsigned char)p[0]) == 'U' && std::toupper((unsigned char)p[1]) == 'T' &&
-                std::toupper((unsigned char)p[2]) == 'F')
-                return true;
-        }
-        return false;
-    }
-    return false;
-}
-
 // Waits up to ms milliseconds for the terminal to have input.
 bool inputWithin(int ms) {
     pollfd p = {STDIN_FILENO, POLLIN, 0};
@@ -196,6 +190,16 @@ bool readInput() {
     return n < 0 && (errno == EINTR || errno == EAGAIN);
 }
 
+// Reads the decimal number at bytes[j] on, advancing j; a number too big for the screen counts
+// as the largest one kept, so a reply of any length cannot overflow.
+int readNumber(size_t& j) {
+    constexpr int largest = 99999;
+    int value = 0;
+    for (; j < inCount && std::isdigit(inBytes[j]); ++j)
+        value = value > (largest - 9) / 10 ? largest : value * 10 + (inBytes[j] - '0');
+    return value;
+}
+
 // Asks the terminal where its cursor is: true with row and column when it answers in time.
 // Bytes typed ahead of the answer stay in inBytes as keys.
 bool askCursor(int& row, int& column) {
@@ -206,11 +210,10 @@ bool askCursor(int& row, int& column) {
         for (size_t i = 0; i + 1 < inCount; ++i) {
             if (inBytes[i] != 0x1b || inBytes[i + 1] != '[') continue;
             size_t j = i + 2;
-            int r = 0, c = 0;
-            while (j < inCount && std::isdigit(inBytes[j])) r = r * 10 + (inBytes[j++] - '0');
+            int r = readNumber(j);
             if (j >= inCount || inBytes[j] != ';') continue;
             ++j;
-            while (j < inCount && std::isdigit(inBytes[j])) c = c * 10 + (inBytes[j++] - '0');
+            int c = readNumber(j);
             if (j >= inCount || inBytes[j] != 'R') continue;
             std::memmove(inBytes + i, inBytes + j + 1, inCount - j - 1);
             inCount -= j + 1 - i;
@@ -228,7 +231,7 @@ bool askCursor(int& row, int& column) {
 void decodeKeys(TextWindowRecord* w, bool final) {
     while (inCount > 0 && !consoleStopPending()) {
         int code;
-        size_t used = decodeTerminalKey(inBytes, inCount, final, utf8, &code);
+        size_t used = decodeTerminalKey(inBytes, inCount, final, &code);
         if (used == 0) return;
         std::memmove(inBytes, inBytes + used, inCount - used);
         inCount -= used;
@@ -304,7 +307,6 @@ bool termOpen(int& rows, int& columns, int& startRow) {
     applyRaw();
     if (!rawActive) return false;
     opened = true;
-    utf8 = utf8Locale();
 
     // Start on a fresh line where the terminal's cursor is, not on a cleared screen.
     int row = 0, column = 0;
@@ -340,6 +342,13 @@ void termClose(TextWindowRecord* w) {
         ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes);
         rawActive = 0;
     }
+    opened = false;
+}
+
+void termAbandon() {
+    outLen = 0;
+    if (rawActive) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+    rawActive = 0;
     opened = false;
 }
 

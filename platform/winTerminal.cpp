@@ -6,6 +6,7 @@
 
 bool termOpen(int&, int&, int&) { return false; }
 void termClose(TextWindowRecord*) {}
+void termAbandon() {}
 void termCell(TextWindowRecord*, int, int, unsigned char, unsigned char) {}
 void termScrolled(TextWindowRecord*) {}
 void termCleared(TextWindowRecord*) {}

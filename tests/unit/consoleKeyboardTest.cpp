@@ -245,6 +245,34 @@ TEST_F(Keyboard, AnEmptyLineIsASingleNewline) {
     EXPECT_EQ(WinGetc(w, stdin), EOF);   // no view and no keys: the end
 }
 
+// Ctrl+D ends the input only on an empty line, and only once: the terminal is still there.
+TEST_F(Keyboard, CtrlDOnAnEmptyLineEndsTheInput) {
+    struct Case {
+        const char* name;
+        std::vector<int> typed;
+        std::string lines;   // what standard input hands out, line by line
+    };
+    const Case cases[] = {
+        {"empty line", {key::endOfInput}, "<EOF>"},
+        {"then a new line", {key::endOfInput, 'x', key::enter}, "<EOF>|x"},
+        {"within a line", {'a', key::endOfInput, key::enter}, "a\x04"},
+        {"after rubbing out", {'a', key::backspace, key::endOfInput}, "<EOF>"},
+        {"a recalled line is not empty", {'h', key::enter, key::up, key::endOfInput, key::enter},
+         "h|\x04h"},   // the cursor stands on its first character
+    };
+    for (const Case& c : cases) {
+        open(25, 80);
+        for (int k : c.typed) keys({k});
+        std::string got;
+        while (w->keyCount > 0) {
+            if (!got.empty()) got += "|";
+            got += readLine();
+        }
+        EXPECT_EQ(got, c.lines) << c.name;
+        EXPECT_EQ(w->editing, 0) << c.name;
+    }
+}
+
 // ------------------------------------------------ queue, pump and stop
 
 TEST_F(Keyboard, TheQueueTakes1023KeysAndRefusesMore) {

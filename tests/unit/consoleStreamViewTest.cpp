@@ -81,18 +81,32 @@ TEST_F(StreamView, TheEndOfTheInputIsEOFOnceAndForAll) {
     EXPECT_EQ(output, "? \n? \n[Leaving]\n");
 }
 
-TEST_F(StreamView, InputLinesAreCutAsTheEditorWouldCutThem) {
-    std::string longLine(200, 'l');
+// Reads standard input up to the next newline (or the end of the input).
+std::string readInputLine(TextWindowRecord* w) {
+    std::string got;
+    for (int c; (c = WinGetc(w, stdin)) != '\n' && c != EOF;) got += char(c);
+    return got;
+}
+
+// The editor's 160 characters do not limit a piped line: the reader gets all of it, and only the
+// history keeps the editor's share.
+TEST_F(StreamView, InputLinesAreHandedOnWhole) {
+    std::string longLine(100000, 'l');
     openStream(longLine + "\r\nnext\r\n" + std::string("a\0b\n", 4));
-    std::string first;
-    for (int c; (c = WinGetc(w, stdin)) != '\n';) first += char(c);
-    EXPECT_EQ(first, longLine.substr(0, consoleSize::lineLength));
-    std::string second;
-    for (int c; (c = WinGetc(w, stdin)) != '\n';) second += char(c);
-    EXPECT_EQ(second, "next");
-    std::string third;
-    for (int c; (c = WinGetc(w, stdin)) != '\n';) third += char(c);
-    EXPECT_EQ(third, "ab");
+    EXPECT_EQ(readInputLine(w), longLine);
+    EXPECT_EQ(readInputLine(w), "next");
+    EXPECT_STREQ(w->history[0], longLine.substr(0, consoleSize::lineLength).c_str());
+    EXPECT_EQ(readInputLine(w), "ab");
+    EXPECT_EQ(WinGetc(w, stdin), EOF);
+}
+
+// A line the editor typed (a window command's keys in the queue) is not mistaken for the piped
+// line before it.
+TEST_F(StreamView, AnEditedLineAfterAPipedOneIsHandedOutItself) {
+    openStream(std::string(200, 'p') + "\n");
+    EXPECT_EQ(readInputLine(w).size(), 200u);
+    typeText(":reload\r");
+    EXPECT_EQ(readInputLine(w), ":reload");
 }
 
 TEST_F(StreamView, ReadLinesEnterTheHistory) {
@@ -105,12 +119,15 @@ TEST_F(StreamView, ReadLinesEnterTheHistory) {
 }
 
 TEST_F(StreamView, SingleKeysAreReadFromTheInputWithReturnAs13) {
-    openStream("a\n\xe9");
+    openStream("a\n\xc3\xa9\xe9t\xc3");
     TextWinPrintf("key? ");
     EXPECT_EQ(WinGetch(w), 'a');
     EXPECT_EQ(output, "key? ");
     EXPECT_EQ(WinGetch(w), key::enter);
-    EXPECT_EQ(WinGetch(w), 0xe9);
+    EXPECT_EQ(WinGetch(w), 0xe9);   // one key for the two bytes of a UTF-8 character
+    EXPECT_EQ(WinGetch(w), '?');    // a byte that is not UTF-8
+    EXPECT_EQ(WinGetch(w), 't');    // the byte that broke the sequence is a key of its own
+    EXPECT_EQ(WinGetch(w), '?');    // cut short by the end of the input
     EXPECT_EQ(WinGetch(w), EOF);
 }
 
