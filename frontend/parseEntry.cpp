@@ -5,6 +5,7 @@
 
 #include "frontend/input.h"
 #include "frontend/parseTree.h"
+#include "runtime/gc.h"
 #include "runtime/modules.h"
 #include "runtime/nativeStack.h"
 #include "runtime/text.h"

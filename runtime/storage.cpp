@@ -6,6 +6,9 @@
 #include <limits>
 
 #include "runtime/gc.h"
+#include "runtime/modules.h"
+#include "runtime/tables.h"
+#include "runtime/text.h"
 #include "toplevel/errors.h"
 
 // ---------------------------------------------------------------- the heap
