@@ -237,4 +237,7 @@ void storage(int what);
 
 void* allocTable(std::size_t count, std::size_t size);
 bool heapExists();
-bool heapSizeFits(int cells);   // both heap arrays of that many cells are addressable here
+// The bytes of a heap of that many cells (both arrays and the mark bits); 0 when this host
+// cannot address them.
+std::size_t heapBytes(int cells);
+bool heapSizeFits(int cells);   // heapBytes(cells) is not 0
