@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/gc.h"
+#include "runtime/nativeStack.h"
 #include "runtime/tables.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
@@ -135,6 +136,7 @@ static Cell saveAtom(Cell e) {
 template <typename Atom>
 static Cell copyTree(Cell e, Atom& atom) {
     if (!isGeneralPair(e)) return atom(e);
+    checkNativeStack();   // one frame for each level of nesting in first components
     push(NIL);   // the chain's pairs still to copy, each held by a cell, the last pair first
     Cell tail = e;
     for (; isGeneralPair(tail); tail = snd(tail)) top() = pair(tail, top());

@@ -27,21 +27,6 @@ namespace {
 
 bool isFree(Cell c) { return fst(c) == TAG_FREE; }
 
-// Switches the every-allocation collections off for a bulk allocation (quadratic otherwise).
-struct BulkAllocation {
-    bool saved = gcAtEveryAllocation;
-    BulkAllocation() {
-#ifdef KOLU_GC_EVERY_ALLOC
-        gcAtEveryAllocation = false;
-#endif
-    }
-    ~BulkAllocation() {
-#ifdef KOLU_GC_EVERY_ALLOC
-        gcAtEveryAllocation = saved;
-#endif
-    }
-};
-
 class Collector : public ::testing::Test {
 protected:
     void SetUp() override {
