@@ -2,8 +2,7 @@
  *
  * bison turns this file into an LALR(1) parser (the yacc.c skeleton, compiled as C++) with
  * its default reductions, which the layout rule's error rules rely on, and no lookahead
- * correction. The rules stand in the order of their numbers (the comment after each rule),
- * so the number the driver reduces by (yyn) is the rule's number.
+ * correction.
  *
  * Every value on the parser's value stack has a twin entry on the cell stack, so that a
  * collection during parsing keeps every parse fragment alive. The token reader pushes one
@@ -21,7 +20,9 @@
 // reallocation stays unused.
 #pragma GCC diagnostic ignored "-Wunused-label"
 
-#include "frontend/input.h"
+#include "frontend/layout.h"
+#include "frontend/source.h"
+#include "frontend/tokens.h"
 
 // The token reader defines yylval and sets it for every token; the generated parser keeps
 // its own copy of the lookahead's value, which must therefore go by another name.
@@ -117,617 +118,617 @@ static void verifyParseMirror(const State* bottom, const State* top, const Cell*
 
 /* ------------------------------------------------ scripts, modules, exports and imports */
 
-start: TK_EXPR exp optWhere  /* R1 */
+start: TK_EXPR exp optWhere
     { inputExpr = $3 == NIL ? $2 : pair(TAG_LET, pair($3, $2)); };
-start: TK_SCRIPT script  /* R2 */
+start: TK_SCRIPT script
     { valDefns = $2; };
-start: error  /* R3 */
+start: error
     { reportSyntaxError("input"); };
-script: implicitOpen moduleBody close  /* R4 */
+script: implicitOpen moduleBody close
     { $$ = $2; };
-script: modules;  /* R5 */
-modules: modules moduleDefn  /* R6 */
+script: modules;
+modules: modules moduleDefn
     { $$ = appendOnto($2, $1); };
-modules: moduleDefn;  /* R7 */
-moduleDefn: TK_MODULE moduleName optExports TK_WHERE '{' moduleBody close  /* R8 */
+modules: moduleDefn;
+moduleDefn: TK_MODULE moduleName optExports TK_WHERE '{' moduleBody close
     { $$ = $6; };
-moduleDefn: TK_MODULE error  /* R9 */
+moduleDefn: TK_MODULE error
     { reportSyntaxError("module definition"); };
-moduleName: TK_CONID;  /* R10 */
-moduleName: TK_VARID;  /* R11 */
-moduleName: TK_STRINGLIT;  /* R12 */
-moduleBody: optTopDecls;  /* R13 */
-moduleBody: fixityDecls ';' optTopDecls  /* R14 */
+moduleName: TK_CONID;
+moduleName: TK_VARID;
+moduleName: TK_STRINGLIT;
+moduleBody: optTopDecls;
+moduleBody: fixityDecls ';' optTopDecls
     { $$ = $3; };
-moduleBody: importDecls importsDone  /* R15 */
+moduleBody: importDecls importsDone
     { $$ = NIL; };
-moduleBody: importDecls ';' importsDone optTopDecls  /* R16 */
+moduleBody: importDecls ';' importsDone optTopDecls
     { $$ = $4; };
-moduleBody: importDecls ';' importsDone fixityDecls ';' optTopDecls  /* R17 */
+moduleBody: importDecls ';' importsDone fixityDecls ';' optTopDecls
     { $$ = $6; };
-optExports: %empty  /* R18 */
+optExports: %empty
     { $$ = NIL; };
-optExports: '(' exports ')'  /* R19 */
+optExports: '(' exports ')'
     { $$ = NIL; };
-optExports: '(' exports ',' ')'  /* R20 */
+optExports: '(' exports ',' ')'
     { $$ = NIL; };
-exports: exports ',' export  /* R21 */
+exports: exports ',' export
     { $$ = NIL; };
-exports: export;  /* R22 */
-export: entity;  /* R23 */
-export: TK_MODULE moduleName  /* R24 */
+exports: export;
+export: entity;
+export: TK_MODULE moduleName
     { $$ = NIL; };
-importDecls: importDecls ';' importDecl  /* R25 */
+importDecls: importDecls ';' importDecl
     { scriptImports = cons($3, scriptImports); $$ = NIL; };
-importDecls: importDecl  /* R26 */
+importDecls: importDecl
     { scriptImports = cons($1, NIL); $$ = NIL; };
-importsDone: %empty  /* R27 */
+importsDone: %empty
     { if (importsChased()) YYACCEPT; $$ = NIL; };
-importDecl: TK_IMPORT moduleName optImportSpec  /* R28 */
+importDecl: TK_IMPORT moduleName optImportSpec
     { $$ = $2; };
-importDecl: TK_IMPORT TK_QUALIFIED moduleName TK_AS moduleName optImportSpec  /* R29 */
+importDecl: TK_IMPORT TK_QUALIFIED moduleName TK_AS moduleName optImportSpec
     { $$ = $3; };
-importDecl: TK_IMPORT TK_QUALIFIED moduleName optImportSpec  /* R30 */
+importDecl: TK_IMPORT TK_QUALIFIED moduleName optImportSpec
     { $$ = $3; };
-importDecl: TK_IMPORT error  /* R31 */
+importDecl: TK_IMPORT error
     { reportSyntaxError("import declaration"); };
-optImportSpec: %empty  /* R32 */
+optImportSpec: %empty
     { $$ = NIL; };
-optImportSpec: TK_HIDING '(' optImportList ')'  /* R33 */
+optImportSpec: TK_HIDING '(' optImportList ')'
     { $$ = NIL; };
-optImportSpec: '(' optImportList ')'  /* R34 */
+optImportSpec: '(' optImportList ')'
     { $$ = NIL; };
-optImportList: %empty  /* R35 */
+optImportList: %empty
     { $$ = NIL; };
-optImportList: ','  /* R36 */
+optImportList: ','
     { $$ = NIL; };
-optImportList: importList;  /* R37 */
-optImportList: importList ',';  /* R38 */
-importList: importList ',' entity  /* R39 */
+optImportList: importList;
+optImportList: importList ',';
+importList: importList ',' entity
     { $$ = NIL; };
-importList: entity;  /* R40 */
-entity: var;  /* R41 */
-entity: TK_CONID;  /* R42 */
-entity: TK_CONID '(' TK_DOTDOT ')'  /* R43 */
+importList: entity;
+entity: var;
+entity: TK_CONID;
+entity: TK_CONID '(' TK_DOTDOT ')'
     { $$ = NIL; };
-entity: TK_CONID '(' optSubordinates ')'  /* R44 */
+entity: TK_CONID '(' optSubordinates ')'
     { $$ = NIL; };
-optSubordinates: %empty  /* R45 */
+optSubordinates: %empty
     { $$ = NIL; };
-optSubordinates: ','  /* R46 */
+optSubordinates: ','
     { $$ = NIL; };
-optSubordinates: subordinates;  /* R47 */
-optSubordinates: subordinates ',';  /* R48 */
-subordinates: subordinates ',' subordinate  /* R49 */
+optSubordinates: subordinates;
+optSubordinates: subordinates ',';
+subordinates: subordinates ',' subordinate
     { $$ = NIL; };
-subordinates: subordinate  /* R50 */
+subordinates: subordinate
     { $$ = NIL; };
-subordinate: var;  /* R51 */
-subordinate: con;  /* R52 */
+subordinate: var;
+subordinate: con;
 
 /* ------------------------------------------------ fixity declarations and operators */
 
-fixityDecls: fixityDecls ';' fixityDecl  /* R53 */
+fixityDecls: fixityDecls ';' fixityDecl
     { $$ = NIL; };
-fixityDecls: fixityDecl  /* R54 */
+fixityDecls: fixityDecl
     { $$ = NIL; };
-fixityDecl: TK_INFIXL optPrecedence fixityOps  /* R55 */
+fixityDecl: TK_INFIXL optPrecedence fixityOps
     { declareFixities(ASSOC_LEFT, intOf($1), $2, $3); };
-fixityDecl: TK_INFIXR optPrecedence fixityOps  /* R56 */
+fixityDecl: TK_INFIXR optPrecedence fixityOps
     { declareFixities(ASSOC_RIGHT, intOf($1), $2, $3); };
-fixityDecl: TK_INFIX optPrecedence fixityOps  /* R57 */
+fixityDecl: TK_INFIX optPrecedence fixityOps
     { declareFixities(ASSOC_NONE, intOf($1), $2, $3); };
-optPrecedence: TK_NUMLIT  /* R58 */
+optPrecedence: TK_NUMLIT
     { $$ = checkPrecedence($1); };
-optPrecedence: %empty  /* R59 */
+optPrecedence: %empty
     { $$ = mkInt(9); };
-fixityOps: fixityOps ',' op  /* R60 */
+fixityOps: fixityOps ',' op
     { $$ = cons($3, $1); };
-fixityOps: op  /* R61 */
+fixityOps: op
     { $$ = cons($1, NIL); };
-op: varOp;  /* R62 */
-op: conOp;  /* R63 */
-op: '-'  /* R64 */
+op: varOp;
+op: conOp;
+op: '-'
     { $$ = minusVarCell; };
-varOp: TK_VAROP;  /* R65 */
-varOp: '!'  /* R66 */
+varOp: TK_VAROP;
+varOp: '!'
     { $$ = bangVarCell; };
-varOp: '.'  /* R67 */
+varOp: '.'
     { $$ = dotVarCell; };
-varOp: '`' varId '`'  /* R68 */
+varOp: '`' varId '`'
     { $$ = $2; };
-conOp: TK_CONOP;  /* R69 */
-conOp: '`' TK_CONID '`'  /* R70 */
+conOp: TK_CONOP;
+conOp: '`' TK_CONID '`'
     { $$ = $2; };
 
 /* ------------------------------------------------ top-level declarations */
 
-optTopDecls: %empty  /* R71 */
+optTopDecls: %empty
     { $$ = NIL; };
-optTopDecls: ';'  /* R72 */
+optTopDecls: ';'
     { $$ = NIL; };
-optTopDecls: topDecls;  /* R73 */
-optTopDecls: topDecls ';';  /* R74 */
-topDecls: topDecls ';' topDecl;  /* R75 */
-topDecls: topDecls ';' decl  /* R76 */
+optTopDecls: topDecls;
+optTopDecls: topDecls ';';
+topDecls: topDecls ';' topDecl;
+topDecls: topDecls ';' decl
     { $$ = cons($3, $1); };
-topDecls: topDecl  /* R77 */
+topDecls: topDecl
     { $$ = NIL; };
-topDecls: decl  /* R78 */
+topDecls: decl
     { $$ = cons($1, NIL); };
-topDecl: TK_TYPE typeLhs '=' type  /* R79 */
+topDecl: TK_TYPE typeLhs '=' type
     { tyconDefn(intOf($3), $2, $4, TYCON_SYNONYM); };
-topDecl: TK_TYPE typeLhs '=' type TK_IN restrictionList  /* R80 */
+topDecl: TK_TYPE typeLhs '=' type TK_IN restrictionList
     { tyconDefn(intOf($3), $2, pair($4, $6), TYCON_SYNONYM_RESTRICTED); };
-topDecl: TK_DATA conType '=' constrs optDeriving  /* R81 */
+topDecl: TK_DATA conType '=' constrs optDeriving
     { tyconDefn(intOf($3), checkTypeLhs($2), pair(rev($4), $5), TYCON_DATATYPE); };
-topDecl: TK_DATA context TK_IMPLIES typeLhs '=' constrs optDeriving  /* R82 */
+topDecl: TK_DATA context TK_IMPLIES typeLhs '=' constrs optDeriving
     { tyconDefn(intOf($5), $4, pair(pair(TAG_QUALIFIED_TYPE, pair($2, rev($6))), $7), TYCON_DATATYPE); };
-topDecl: TK_DATA conType  /* R83 */
+topDecl: TK_DATA conType
     { tyconDefn(intOf($1), checkTypeLhs($2), pair(NIL, NIL), TYCON_DATATYPE); };
-topDecl: TK_DATA context TK_IMPLIES typeLhs  /* R84 */
+topDecl: TK_DATA context TK_IMPLIES typeLhs
     { tyconDefn(intOf($1), $4, pair(pair(TAG_QUALIFIED_TYPE, pair($2, NIL)), NIL), TYCON_DATATYPE); };
-topDecl: TK_NEWTYPE conType '=' newConstr optDeriving  /* R85 */
+topDecl: TK_NEWTYPE conType '=' newConstr optDeriving
     { tyconDefn(intOf($3), checkTypeLhs($2), pair($4, $5), TYCON_NEWTYPE); };
-topDecl: TK_NEWTYPE context TK_IMPLIES typeLhs '=' newConstr optDeriving  /* R86 */
+topDecl: TK_NEWTYPE context TK_IMPLIES typeLhs '=' newConstr optDeriving
     { tyconDefn(intOf($5), $4, pair(pair(TAG_QUALIFIED_TYPE, pair($2, $6)), $7), TYCON_NEWTYPE); };
-typeLhs: typeLhs varId  /* R87 */
+typeLhs: typeLhs varId
     { $$ = pair($1, $2); };
-typeLhs: TK_CONID;  /* R88 */
-typeLhs: error  /* R89 */
+typeLhs: TK_CONID;
+typeLhs: error
     { reportSyntaxError("type defn lhs"); };
-restrictionList: restrictionList ',' restrictionEntry  /* R90 */
+restrictionList: restrictionList ',' restrictionEntry
     { $$ = cons($3, $1); };
-restrictionList: restrictionEntry  /* R91 */
+restrictionList: restrictionEntry
     { $$ = cons($1, NIL); };
-restrictionEntry: var TK_COLONCOLON sigType  /* R92 */
+restrictionEntry: var TK_COLONCOLON sigType
     { $$ = pair(SPEC_TYPE_SIGNATURE, pair($2, pair(cons($1, NIL), $3))); };
-restrictionEntry: var;  /* R93 */
-constrs: constrs '|' constr  /* R94 */
+restrictionEntry: var;
+constrs: constrs '|' constr
     { $$ = cons($3, $1); };
-constrs: constr  /* R95 */
+constrs: constr
     { $$ = cons($1, NIL); };
-constr: '!' appType conOp conOperand  /* R96 */
+constr: '!' appType conOp conOperand
     { $$ = pair(pair($3, pair(TAG_STRICT, $2)), $4); };
-constr: varAppType conOp conOperand  /* R97 */
+constr: varAppType conOp conOperand
     { $$ = pair(pair($2, $1), $3); };
-constr: conType conOp conOperand  /* R98 */
+constr: conType conOp conOperand
     { $$ = pair(pair($2, $1), $3); };
-constr: polyType conOp conOperand  /* R99 */
+constr: polyType conOp conOperand
     { $$ = pair(pair($2, $1), $3); };
-constr: conType;  /* R100 */
-constr: strictConType;  /* R101 */
-constr: polyConType;  /* R102 */
-constr: con '{' fieldDecls '}'  /* R103 */
+constr: conType;
+constr: strictConType;
+constr: polyConType;
+constr: con '{' fieldDecls '}'
     { $$ = pair(TAG_LABELLED_FIELDS, pair($1, rev($3))); };
-constr: error  /* R104 */
+constr: error
     { reportSyntaxError("data type definition"); };
-strictConType: conType '!' argType  /* R105 */
+strictConType: conType '!' argType
     { $$ = pair($1, pair(TAG_STRICT, $3)); };
-strictConType: strictConType '!' argType  /* R106 */
+strictConType: strictConType '!' argType
     { $$ = pair($1, pair(TAG_STRICT, $3)); };
-strictConType: strictConType argType  /* R107 */
+strictConType: strictConType argType
     { $$ = pair($1, $2); };
-polyConType: conType polyType  /* R108 */
+polyConType: conType polyType
     { $$ = pair($1, $2); };
-polyConType: strictConType polyType  /* R109 */
+polyConType: strictConType polyType
     { $$ = pair($1, $2); };
-polyConType: polyConType polyType  /* R110 */
+polyConType: polyConType polyType
     { $$ = pair($1, $2); };
-polyConType: polyConType argType  /* R111 */
+polyConType: polyConType argType
     { $$ = pair($1, $2); };
-polyConType: polyConType '!' argType  /* R112 */
+polyConType: polyConType '!' argType
     { $$ = pair($1, pair(TAG_STRICT, $3)); };
-conOperand: '!' appType  /* R113 */
+conOperand: '!' appType
     { $$ = pair(TAG_STRICT, $2); };
-conOperand: appType;  /* R114 */
-conOperand: polyType;  /* R115 */
-fieldDecls: fieldDecls ',' fieldDecl  /* R116 */
+conOperand: appType;
+conOperand: polyType;
+fieldDecls: fieldDecls ',' fieldDecl
     { $$ = cons($3, $1); };
-fieldDecls: fieldDecl  /* R117 */
+fieldDecls: fieldDecl
     { $$ = cons($1, NIL); };
-fieldDecl: vars TK_COLONCOLON forallType  /* R118 */
+fieldDecl: vars TK_COLONCOLON forallType
     { $$ = pair(rev($1), $3); };
-fieldDecl: vars TK_COLONCOLON type  /* R119 */
+fieldDecl: vars TK_COLONCOLON type
     { $$ = pair(rev($1), $3); };
-newConstr: con argType  /* R120 */
+newConstr: con argType
     { $$ = cons(pair($1, $2), NIL); };
-newConstr: con polyType  /* R121 */
+newConstr: con polyType
     { $$ = cons(pair($1, $2), NIL); };
-optDeriving: %empty  /* R122 */
+optDeriving: %empty
     { $$ = NIL; };
-optDeriving: TK_DERIVING TK_CONID  /* R123 */
+optDeriving: TK_DERIVING TK_CONID
     { $$ = cons($2, NIL); };
-optDeriving: TK_DERIVING '(' optDerivClasses ')'  /* R124 */
+optDeriving: TK_DERIVING '(' optDerivClasses ')'
     { $$ = $3; };
-optDerivClasses: %empty  /* R125 */
+optDerivClasses: %empty
     { $$ = NIL; };
-optDerivClasses: derivClasses  /* R126 */
+optDerivClasses: derivClasses
     { $$ = rev($1); };
-derivClasses: derivClasses ',' TK_CONID  /* R127 */
+derivClasses: derivClasses ',' TK_CONID
     { $$ = cons($3, $1); };
-derivClasses: TK_CONID  /* R128 */
+derivClasses: TK_CONID
     { $$ = cons($1, NIL); };
-topDecl: TK_PRIMITIVE primEntries TK_COLONCOLON sigType  /* R129 */
+topDecl: TK_PRIMITIVE primEntries TK_COLONCOLON sigType
     { primDefn($1, $2, $4); };
-primEntries: primEntries ',' primEntry  /* R130 */
+primEntries: primEntries ',' primEntry
     { $$ = cons($3, $1); };
-primEntries: primEntry  /* R131 */
+primEntries: primEntry
     { $$ = cons($1, NIL); };
-primEntries: error  /* R132 */
+primEntries: error
     { reportSyntaxError("primitive defn"); };
-primEntry: var TK_STRINGLIT  /* R133 */
+primEntry: var TK_STRINGLIT
     { $$ = pair($1, $2); };
-primEntry: var;  /* R134 */
-topDecl: TK_CLASS classHead optWhere  /* R135 */
+primEntry: var;
+topDecl: TK_CLASS classHead optWhere
     { classDefn(intOf($1), $2, $3); };
-topDecl: TK_INSTANCE instanceHead optWhere  /* R136 */
+topDecl: TK_INSTANCE instanceHead optWhere
     { instDefn(intOf($1), $2, $3); };
-topDecl: TK_DEFAULT '(' optDefaultTypes ')'  /* R137 */
+topDecl: TK_DEFAULT '(' optDefaultTypes ')'
     { defaultDefn(intOf($1), $3); };
-classHead: context TK_IMPLIES conType  /* R138 */
+classHead: context TK_IMPLIES conType
     { $$ = pair($1, checkClassExpr($3)); };
-classHead: conType  /* R139 */
+classHead: conType
     { $$ = pair(NIL, checkClassExpr($1)); };
-instanceHead: context TK_IMPLIES conType  /* R140 */
+instanceHead: context TK_IMPLIES conType
     { $$ = pair($1, checkClassExpr($3)); };
-instanceHead: conType  /* R141 */
+instanceHead: conType
     { $$ = pair(NIL, checkClassExpr($1)); };
-optDefaultTypes: %empty  /* R142 */
+optDefaultTypes: %empty
     { $$ = NIL; };
-optDefaultTypes: defaultTypes  /* R143 */
+optDefaultTypes: defaultTypes
     { $$ = rev($1); };
-defaultTypes: defaultTypes ',' type  /* R144 */
+defaultTypes: defaultTypes ',' type
     { $$ = cons($3, $1); };
-defaultTypes: type  /* R145 */
+defaultTypes: type
     { $$ = cons($1, NIL); };
 
 /* ------------------------------------------------ types and contexts */
 
-sigType: context TK_IMPLIES sigFunType  /* R146 */
+sigType: context TK_IMPLIES sigFunType
     { $$ = pair(TAG_QUALIFIED_TYPE, pair($1, $3)); };
-sigType: sigFunType;  /* R147 */
-sigFunType: polyType TK_RARROW sigFunType  /* R148 */
+sigType: sigFunType;
+sigFunType: polyType TK_RARROW sigFunType
     { $$ = pair(pair(typeArrow, $1), $3); };
-sigFunType: varAppType TK_RARROW sigFunType  /* R149 */
+sigFunType: varAppType TK_RARROW sigFunType
     { $$ = pair(pair(typeArrow, $1), $3); };
-sigFunType: conType TK_RARROW sigFunType  /* R150 */
+sigFunType: conType TK_RARROW sigFunType
     { $$ = pair(pair(typeArrow, $1), $3); };
-sigFunType: appType;  /* R151 */
-forallType: TK_FORALL forallVars '.' qualType  /* R152 */
+sigFunType: appType;
+forallType: TK_FORALL forallVars '.' qualType
     { $$ = pair(TAG_FORALL, pair(rev($2), $4)); };
-forallType: polyType;  /* R153 */
-polyType: '(' forallType ')'  /* R154 */
+forallType: polyType;
+polyType: '(' forallType ')'
     { $$ = $2; };
-forallVars: forallVars ',' varId  /* R155 */
+forallVars: forallVars ',' varId
     { $$ = cons($3, $1); };
-forallVars: varId  /* R156 */
+forallVars: varId
     { $$ = cons($1, NIL); };
-qualType: context TK_IMPLIES type  /* R157 */
+qualType: context TK_IMPLIES type
     { $$ = pair(TAG_QUALIFIED_TYPE, pair($1, $3)); };
-qualType: type;  /* R158 */
-context: '(' ')'  /* R159 */
+qualType: type;
+context: '(' ')'
     { $$ = NIL; };
-context: conType  /* R160 */
+context: conType
     { $$ = cons(checkClassExpr($1), NIL); };
-context: '(' conType ')'  /* R161 */
+context: '(' conType ')'
     { $$ = cons(checkClassExpr($2), NIL); };
-context: '(' conTypes ')'  /* R162 */
+context: '(' conTypes ')'
     { $$ = checkContextClasses(revOnto($2, NIL)); };   /* a context is kept in source order */
-context: lacksPred  /* R163 */
+context: lacksPred
     { $$ = cons($1, NIL); };
-context: '(' lacksPreds ')'  /* R164 */
+context: '(' lacksPreds ')'
     { $$ = checkContextClasses(revOnto($2, NIL)); };
-lacksPred: varId '\\' varId  /* R165 */
+lacksPred: varId '\\' varId
     { $$ = pair(mkExt(snd($3)), $1); };
-lacksPreds: conTypes ',' lacksPred  /* R166 */
+lacksPreds: conTypes ',' lacksPred
     { $$ = cons($3, $1); };
-lacksPreds: lacksPreds ',' conType  /* R167 */
+lacksPreds: lacksPreds ',' conType
     { $$ = cons($3, $1); };
-lacksPreds: lacksPreds ',' lacksPred  /* R168 */
+lacksPreds: lacksPreds ',' lacksPred
     { $$ = cons($3, $1); };
-lacksPreds: conType ',' lacksPred  /* R169 */
+lacksPreds: conType ',' lacksPred
     { $$ = cons($3, cons($1, NIL)); };
-lacksPreds: lacksPred  /* R170 */
+lacksPreds: lacksPred
     { $$ = cons($1, NIL); };
-type: nonConType;  /* R171 */
-type: conType;  /* R172 */
-nonConType: varAppType;  /* R173 */
-nonConType: varAppType TK_RARROW type  /* R174 */
+type: nonConType;
+type: conType;
+nonConType: varAppType;
+nonConType: varAppType TK_RARROW type
     { $$ = pair(pair(typeArrow, $1), $3); };
-nonConType: conType TK_RARROW type  /* R175 */
+nonConType: conType TK_RARROW type
     { $$ = pair(pair(typeArrow, $1), $3); };
-nonConType: error  /* R176 */
+nonConType: error
     { reportSyntaxError("type expression"); };
-appType: varAppType;  /* R177 */
-appType: conType;  /* R178 */
-varAppType: varAppType argType  /* R179 */
+appType: varAppType;
+appType: conType;
+varAppType: varAppType argType
     { $$ = pair($1, $2); };
-varAppType: atomicType;  /* R180 */
-conType: conType argType  /* R181 */
+varAppType: atomicType;
+conType: conType argType
     { $$ = pair($1, $2); };
-conType: TK_CONID;  /* R182 */
-argType: atomicType;  /* R183 */
-argType: TK_CONID;  /* R184 */
-atomicType: varId;  /* R185 */
-atomicType: '(' ')'  /* R186 */
+conType: TK_CONID;
+argType: atomicType;
+argType: TK_CONID;
+atomicType: varId;
+atomicType: '(' ')'
     { $$ = typeUnit; };
-atomicType: '(' TK_RARROW ')'  /* R187 */
+atomicType: '(' TK_RARROW ')'
     { $$ = typeArrow; };
-atomicType: '(' nonConType ')'  /* R188 */
+atomicType: '(' nonConType ')'
     { $$ = $2; };
-atomicType: '(' conType ')'  /* R189 */
+atomicType: '(' conType ')'
     { $$ = $2; };
-atomicType: '(' commas ')'  /* R190 */
+atomicType: '(' commas ')'
     { $$ = $2; };
-atomicType: '(' conTypes ')'  /* R191 */
+atomicType: '(' conTypes ')'
     { $$ = makeTuple($2); };
-atomicType: '(' tupleTypes ')'  /* R192 */
+atomicType: '(' tupleTypes ')'
     { $$ = makeTuple($2); };
-atomicType: '(' rowFieldTypes ')'  /* R193 */
+atomicType: '(' rowFieldTypes ')'
     { $$ = revOnto($2, typeNoRow); };
-atomicType: '(' rowFieldTypes '|' type ')'  /* R194 */
+atomicType: '(' rowFieldTypes '|' type ')'
     { $$ = revOnto($2, $4); };
-atomicType: '[' type ']'  /* R195 */
+atomicType: '[' type ']'
     { $$ = pair(typeList, $2); };
-atomicType: '[' ']'  /* R196 */
+atomicType: '[' ']'
     { $$ = typeList; };
-atomicType: '_'  /* R197 */
+atomicType: '_'
     { $$ = pair(TAG_VARID, inventText()); };
-commas: commas ','  /* R198 */
+commas: commas ','
     { $$ = widerTuple($1); };
-commas: ','  /* R199 */
+commas: ','
     { $$ = mkTuple(2); };
-conTypes: conTypes ',' conType  /* R200 */
+conTypes: conTypes ',' conType
     { $$ = cons($3, $1); };
-conTypes: conType ',' conType  /* R201 */
+conTypes: conType ',' conType
     { $$ = cons($3, cons($1, NIL)); };
-tupleTypes: nonConType ',' type  /* R202 */
+tupleTypes: nonConType ',' type
     { $$ = cons($3, cons($1, NIL)); };
-tupleTypes: conType ',' nonConType  /* R203 */
+tupleTypes: conType ',' nonConType
     { $$ = cons($3, cons($1, NIL)); };
-tupleTypes: conTypes ',' nonConType  /* R204 */
+tupleTypes: conTypes ',' nonConType
     { $$ = cons($3, $1); };
-tupleTypes: tupleTypes ',' type  /* R205 */
+tupleTypes: tupleTypes ',' type
     { $$ = cons($3, $1); };
-rowFieldTypes: rowFieldTypes ',' rowFieldType  /* R206 */
+rowFieldTypes: rowFieldTypes ',' rowFieldType
     { $$ = cons($3, $1); };
-rowFieldTypes: rowFieldType  /* R207 */
+rowFieldTypes: rowFieldType
     { $$ = cons($1, NIL); };
-rowFieldType: labelVar TK_COLONCOLON type  /* R208 */
+rowFieldType: labelVar TK_COLONCOLON type
     { $$ = pair(mkExt(snd($1)), $3); };
 
 /* ------------------------------------------------ local declarations, right-hand sides and names */
 
-declBlock: '{' optDecls close  /* R209 */
+declBlock: '{' optDecls close
     { $$ = $2; };
-optDecls: %empty  /* R210 */
+optDecls: %empty
     { $$ = NIL; };
-optDecls: ';'  /* R211 */
+optDecls: ';'
     { $$ = NIL; };
-optDecls: decls;  /* R212 */
-optDecls: decls ';';  /* R213 */
-decls: decls ';' decl  /* R214 */
+optDecls: decls;
+optDecls: decls ';';
+decls: decls ';' decl
     { $$ = cons($3, $1); };
-decls: decl  /* R215 */
+decls: decl
     { $$ = cons($1, NIL); };
-decl: vars TK_COLONCOLON sigType  /* R216 */
+decl: vars TK_COLONCOLON sigType
     { $$ = pair(SPEC_TYPE_SIGNATURE, pair($2, pair($1, $3))); };
-decl: opExp rhs  /* R217 */
+decl: opExp rhs
     { $$ = pair($1, $2); };
-rhs: rhsBody optWhere  /* R218 */
+rhs: rhsBody optWhere
     { $$ = $2 == NIL ? $1 : pair(TAG_LET, pair($2, $1)); };
-rhs: error  /* R219 */
+rhs: error
     { reportSyntaxError("declaration"); };
-rhsBody: '=' exp  /* R220 */
+rhsBody: '=' exp
     { $$ = pair($1, $2); };
-rhsBody: guardedRhss  /* R221 */
+rhsBody: guardedRhss
     { $$ = pair(TAG_GUARDED, rev($1)); };
-optWhere: TK_WHERE declBlock  /* R222 */
+optWhere: TK_WHERE declBlock
     { $$ = $2; };
-optWhere: %empty  /* R223 */
+optWhere: %empty
     { $$ = NIL; };
-guardedRhss: guardedRhss guardedRhs  /* R224 */
+guardedRhss: guardedRhss guardedRhs
     { $$ = cons($2, $1); };
-guardedRhss: guardedRhs  /* R225 */
+guardedRhss: guardedRhs
     { $$ = cons($1, NIL); };
-guardedRhs: '|' exp '=' exp  /* R226 */
+guardedRhs: '|' exp '=' exp
     { $$ = pair($3, pair($2, $4)); };
-vars: vars ',' var  /* R227 */
+vars: vars ',' var
     { $$ = cons($3, $1); };
-vars: var  /* R228 */
+vars: var
     { $$ = cons($1, NIL); };
-var: labelVar;  /* R229 */
-var: '(' '-' ')'  /* R230 */
+var: labelVar;
+var: '(' '-' ')'
     { $$ = minusVarCell; };
-labelVar: varId;  /* R231 */
-labelVar: '(' TK_VAROP ')'  /* R232 */
+labelVar: varId;
+labelVar: '(' TK_VAROP ')'
     { $$ = $2; };
-labelVar: '(' '!' ')'  /* R233 */
+labelVar: '(' '!' ')'
     { $$ = bangVarCell; };
-labelVar: '(' '.' ')'  /* R234 */
+labelVar: '(' '.' ')'
     { $$ = dotVarCell; };
-varId: TK_VARID;  /* R235 */
-varId: TK_HIDING  /* R236 */
+varId: TK_VARID;
+varId: TK_HIDING
     { $$ = hidingVarCell; };
-varId: TK_QUALIFIED  /* R237 */
+varId: TK_QUALIFIED
     { $$ = qualifiedVarCell; };
-varId: TK_AS  /* R238 */
+varId: TK_AS
     { $$ = asVarCell; };
-con: TK_CONID;  /* R239 */
-con: '(' TK_CONOP ')'  /* R240 */
+con: TK_CONID;
+con: '(' TK_CONOP ')'
     { $$ = $2; };
 
 /* ------------------------------------------------ expressions and patterns */
 
-exp: typedExp;  /* R241 */
-exp: error  /* R242 */
+exp: typedExp;
+exp: error
     { reportSyntaxError("expression"); };
-typedExp: opExp TK_COLONCOLON qualType  /* R243 */
+typedExp: opExp TK_COLONCOLON qualType
     { $$ = pair(TAG_TYPE_ANNOTATION, pair($1, $3)); };
-typedExp: opExp;  /* R244 */
-opExp: opChain  /* R245 */
+typedExp: opExp;
+opExp: opChain
     { $$ = resolveInfix($1); };
-opExp: exp10;  /* R246 */
-opChain: opChain op '-' exp10  /* R247 */
+opExp: exp10;
+opChain: opChain op '-' exp10
     { $$ = pair(TAG_NEGATE, pair(pair($2, $1), $4)); };
-opChain: opChain op exp10  /* R248 */
+opChain: opChain op exp10
     { $$ = pair(pair($2, $1), $3); };
-opChain: '-' exp10  /* R249 */
+opChain: '-' exp10
     { $$ = pair(TAG_NEGATE, pair(TAG_OPERATOR_CHAIN, $2)); };
-opChain: exp10 op exp10  /* R250 */
+opChain: exp10 op exp10
     { $$ = pair(pair($2, pair(TAG_OPERATOR_CHAIN, $1)), $3); };
-opChain: exp10 op '-' exp10  /* R251 */
+opChain: exp10 op '-' exp10
     { $$ = pair(TAG_NEGATE, pair(pair($2, pair(TAG_OPERATOR_CHAIN, $1)), $4)); };
-exp10: '\\' lambdaPats TK_RARROW exp  /* R252 */
+exp10: '\\' lambdaPats TK_RARROW exp
     {
         Cell body = pair($3, $4);
         $$ = pair(TAG_LAMBDA, pair(rev($2), body));
     };
-exp10: TK_LET declBlock TK_IN exp  /* R253 */
+exp10: TK_LET declBlock TK_IN exp
     { $$ = $2 == NIL ? $4 : pair(TAG_LET, pair($2, $4)); };
-exp10: TK_IF exp TK_THEN exp TK_ELSE exp  /* R254 */
+exp10: TK_IF exp TK_THEN exp TK_ELSE exp
     { $$ = pair(TAG_IF, pair($2, pair($4, $6))); };
-exp10: TK_CASE exp TK_OF '{' caseAlts close  /* R255 */
+exp10: TK_CASE exp TK_OF '{' caseAlts close
     { $$ = pair(TAG_CASE, pair($2, rev($5))); };
-exp10: TK_DO '{' stmts close  /* R256 */
+exp10: TK_DO '{' stmts close
     { $$ = pair(TAG_DO, checkDoBlock($3)); };
-exp10: appExp;  /* R257 */
-lambdaPats: lambdaPats atomExp  /* R258 */
+exp10: appExp;
+lambdaPats: lambdaPats atomExp
     { $$ = cons($2, $1); };
-lambdaPats: atomExp  /* R259 */
+lambdaPats: atomExp
     { $$ = cons($1, NIL); };
-appExp: appExp atomExp  /* R260 */
+appExp: appExp atomExp
     { $$ = pair($1, $2); };
-appExp: atomExp;  /* R261 */
-atomExp: var;  /* R262 */
-atomExp: var '@' atomExp  /* R263 */
+appExp: atomExp;
+atomExp: var;
+atomExp: var '@' atomExp
     { $$ = pair(TAG_AS_PATTERN, pair($1, $3)); };
-atomExp: '~' atomExp  /* R264 */
+atomExp: '~' atomExp
     { $$ = pair(TAG_LAZY_PATTERN, $2); };
-atomExp: '_'  /* R265 */
+atomExp: '_'
     { $$ = SPEC_WILDCARD; };
-atomExp: con;  /* R266 */
-atomExp: con '{' optFieldBinds '}'  /* R267 */
+atomExp: con;
+atomExp: con '{' optFieldBinds '}'
     { $$ = pair(TAG_FIELD_CONSTRUCTION, pair($1, $3)); };
-atomExp: atomExp '{' optFieldBinds '}'  /* R268 */
+atomExp: atomExp '{' optFieldBinds '}'
     { $$ = pair(TAG_FIELD_UPDATE, pair($1, pair(NIL, $3))); };
-atomExp: '(' ')'  /* R269 */
+atomExp: '(' ')'
     { $$ = nameUnit; };
-atomExp: TK_NUMLIT;  /* R270 */
-atomExp: TK_CHARLIT;  /* R271 */
-atomExp: TK_STRINGLIT;  /* R272 */
-atomExp: TK_REPEAT;  /* R273 */
-atomExp: '(' exp ')'  /* R274 */
+atomExp: TK_NUMLIT;
+atomExp: TK_CHARLIT;
+atomExp: TK_STRINGLIT;
+atomExp: TK_REPEAT;
+atomExp: '(' exp ')'
     { $$ = $2; };
-atomExp: '(' commaExps ')'  /* R275 */
+atomExp: '(' commaExps ')'
     { $$ = makeTuple($2); };
-atomExp: '(' recordFields ')'  /* R276 */
+atomExp: '(' recordFields ')'
     { $$ = revOnto($2, nameNoRec); };
-atomExp: '(' recordFields '|' exp ')'  /* R277 */
+atomExp: '(' recordFields '|' exp ')'
     { $$ = revOnto($2, $4); };
-atomExp: TK_SELECTOR;  /* R278 */
-atomExp: '[' listBody ']'  /* R279 */
+atomExp: TK_SELECTOR;
+atomExp: '[' listBody ']'
     { $$ = $2; };
-atomExp: '(' exp10 op ')'  /* R280 */
+atomExp: '(' exp10 op ')'
     { $$ = pair($3, $2); };
-atomExp: '(' varOp atomExp ')'  /* R281 */
+atomExp: '(' varOp atomExp ')'
     { $$ = pair(pair(nameFlip, $2), $3); };
-atomExp: '(' conOp atomExp ')'  /* R282 */
+atomExp: '(' conOp atomExp ')'
     { $$ = pair(pair(nameFlip, $2), $3); };
-atomExp: '(' commas ')'  /* R283 */
+atomExp: '(' commas ')'
     { $$ = $2; };
-commaExps: commaExps ',' exp  /* R284 */
+commaExps: commaExps ',' exp
     { $$ = cons($3, $1); };
-commaExps: exp ',' exp  /* R285 */
+commaExps: exp ',' exp
     { $$ = cons($3, cons($1, NIL)); };
-recordFields: recordFields ',' recordField  /* R286 */
+recordFields: recordFields ',' recordField
     { $$ = cons($3, $1); };
-recordFields: recordField  /* R287 */
+recordFields: recordField
     { $$ = cons($1, NIL); };
-recordField: labelVar '=' exp  /* R288 */
+recordField: labelVar '=' exp
     { $$ = pair(mkExt(snd($1)), $3); };
-caseAlts: altList;  /* R289 */
-caseAlts: altList ';';  /* R290 */
-altList: altList ';' alt  /* R291 */
+caseAlts: altList;
+caseAlts: altList ';';
+altList: altList ';' alt
     { $$ = cons($3, $1); };
-altList: alt  /* R292 */
+altList: alt
     { $$ = cons($1, NIL); };
-alt: opExp altRhs optWhere  /* R293 */
+alt: opExp altRhs optWhere
     { $$ = pair($1, $3 == NIL ? $2 : pair(TAG_LET, pair($3, $2))); };
-altRhs: guardedAlts  /* R294 */
+altRhs: guardedAlts
     { $$ = pair(TAG_GUARDED, rev($1)); };
-altRhs: TK_RARROW exp  /* R295 */
+altRhs: TK_RARROW exp
     { $$ = pair($1, $2); };
-altRhs: error  /* R296 */
+altRhs: error
     { reportSyntaxError("case expression"); };
-guardedAlts: guardedAlts guardedAlt  /* R297 */
+guardedAlts: guardedAlts guardedAlt
     { $$ = cons($2, $1); };
-guardedAlts: guardedAlt  /* R298 */
+guardedAlts: guardedAlt
     { $$ = cons($1, NIL); };
-guardedAlt: '|' opExp TK_RARROW exp  /* R299 */
+guardedAlt: '|' opExp TK_RARROW exp
     { $$ = pair($3, pair($2, $4)); };
-stmts: stmtList ';';  /* R300 */
-stmts: stmtList;  /* R301 */
-stmtList: stmtList ';' stmt  /* R302 */
+stmts: stmtList ';';
+stmts: stmtList;
+stmtList: stmtList ';' stmt
     { $$ = cons($3, $1); };
-stmtList: stmt  /* R303 */
+stmtList: stmt
     { $$ = cons($1, NIL); };
-stmt: typedExp TK_LARROW exp  /* R304 */
+stmt: typedExp TK_LARROW exp
     { $$ = pair(TAG_GENERATOR, pair($1, $3)); };
-stmt: TK_LET declBlock  /* R305 */
+stmt: TK_LET declBlock
     { $$ = pair(TAG_LET_QUALIFIER, $2); };
-stmt: TK_IF exp  /* R306 */
+stmt: TK_IF exp
     { $$ = pair(TAG_GUARD_QUALIFIER, $2); };
-stmt: typedExp  /* R307 */
+stmt: typedExp
     { $$ = pair(TAG_DO_EXPRESSION, $1); };
-optFieldBinds: %empty  /* R308 */
+optFieldBinds: %empty
     { $$ = NIL; };
-optFieldBinds: fieldBinds  /* R309 */
+optFieldBinds: fieldBinds
     { $$ = rev($1); };
-fieldBinds: fieldBinds ',' fieldBind  /* R310 */
+fieldBinds: fieldBinds ',' fieldBind
     { $$ = cons($3, $1); };
-fieldBinds: fieldBind  /* R311 */
+fieldBinds: fieldBind
     { $$ = cons($1, NIL); };
-fieldBind: var;  /* R312 */
-fieldBind: var '=' exp  /* R313 */
+fieldBind: var;
+fieldBind: var '=' exp
     { $$ = pair($1, $3); };
-listBody: %empty  /* R314 */
+listBody: %empty
     { $$ = nameNil; };
-listBody: exp  /* R315 */
+listBody: exp
     { $$ = pair(TAG_LIST, cons($1, NIL)); };
-listBody: commaExps  /* R316 */
+listBody: commaExps
     { $$ = pair(TAG_LIST, rev($1)); };
-listBody: exp '|' quals  /* R317 */
+listBody: exp '|' quals
     { $$ = pair(TAG_COMPREHENSION, pair($1, rev($3))); };
-listBody: exp TK_DOTDOT exp  /* R318 */
+listBody: exp TK_DOTDOT exp
     { $$ = pair(pair(nameFromTo, $1), $3); };
-listBody: exp ',' exp TK_DOTDOT  /* R319 */
+listBody: exp ',' exp TK_DOTDOT
     { $$ = pair(pair(nameFromThen, $1), $3); };
-listBody: exp TK_DOTDOT  /* R320 */
+listBody: exp TK_DOTDOT
     { $$ = pair(nameFrom, $1); };
-listBody: exp ',' exp TK_DOTDOT exp  /* R321 */
+listBody: exp ',' exp TK_DOTDOT exp
     { $$ = pair(pair(pair(nameFromThenTo, $1), $3), $5); };
-quals: quals ',' qual  /* R322 */
+quals: quals ',' qual
     { $$ = cons($3, $1); };
-quals: qual  /* R323 */
+quals: qual
     { $$ = cons($1, NIL); };
-qual: exp TK_LARROW exp  /* R324 */
+qual: exp TK_LARROW exp
     { $$ = pair(TAG_GENERATOR, pair($1, $3)); };
-qual: exp  /* R325 */
+qual: exp
     { $$ = pair(TAG_GUARD_QUALIFIER, $1); };
-qual: TK_LET declBlock  /* R326 */
+qual: TK_LET declBlock
     { $$ = pair(TAG_LET_QUALIFIER, $2); };
 
 /* ------------------------------------------------ the layout rule's error rules */
 
-implicitOpen: error  /* R327 */
+implicitOpen: error
     {
         implicitOpen();
         yyerrok;
     };
-close: '}';  /* R328 */
-close: error  /* R329 */
+close: '}';
+close: error
     {
         yyerrok;
         $$ = implicitClose();

@@ -1,6 +1,10 @@
 // The token reader: white space and comments, the layout rule, and dispatch to the lexer's readers.
+#include "frontend/layout.h"
+
 #include "console/console.h"
-#include "frontend/input.h"
+#include "frontend/lexer.h"
+#include "frontend/source.h"
+#include "frontend/tokens.h"
 #include "runtime/modules.h"
 #include "runtime/tables.h"
 #include "runtime/text.h"

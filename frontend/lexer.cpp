@@ -1,11 +1,14 @@
 // The lexer: character classes, the token buffer, identifiers, operators, literals and escapes.
+#include "frontend/lexer.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "console/console.h"
-#include "frontend/input.h"
-#include "runtime/text.h"
+#include "frontend/source.h"
+#include "frontend/tokens.h"
 #include "runtime/tables.h"
+#include "runtime/text.h"
 #include "toplevel/errors.h"
 #include "toplevel/machdep.h"
 

@@ -3,13 +3,17 @@
 
 #include <cstring>
 
-#include "frontend/input.h"
+#include "frontend/layout.h"
+#include "frontend/lexer.h"
 #include "frontend/parseTree.h"
+#include "frontend/source.h"
+#include "frontend/tokens.h"
 #include "runtime/gc.h"
 #include "runtime/modules.h"
 #include "runtime/nativeStack.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
+#include "toplevel/options.h"
 
 // ------------------------------------------------ parse results
 

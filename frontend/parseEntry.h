@@ -3,7 +3,6 @@
 #pragma once
 
 #include "runtime/storage.h"
-#include "toplevel/options.h"
 
 // ---------------------------------------------------------------- parse results
 // Set by the parser and static analysis; emptied at every reset (evalDefaults only at install).
@@ -44,6 +43,12 @@ void parseExp();
 const char* moduleFileName(Cell moduleName, int line);
 
 // ---------------------------------------------------------------- command lines
+
+// One command of a table for readCommand: the word that names it and the code it gives.
+struct CommandEntry {
+    const char* text;   // null ends the table
+    int code;
+};
 
 // Reads the command word of the prompt line and returns the code of the first matching entry
 // of table (ended by a null text): a word equal to an entry, or start and one letter equal to

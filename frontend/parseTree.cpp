@@ -3,8 +3,11 @@
 
 #include <cstdio>
 
-#include "frontend/input.h"
+#include "frontend/layout.h"
+#include "frontend/lexer.h"
 #include "frontend/parseEntry.h"
+#include "frontend/source.h"
+#include "frontend/tokens.h"
 #include "runtime/tables.h"
 #include "toplevel/errors.h"
 #include "toplevel/machdep.h"

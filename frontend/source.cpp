@@ -1,9 +1,10 @@
 // Input sources (the typed line, script files, project files) and the literate-script filter.
+#include "frontend/source.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "console/console.h"
-#include "frontend/input.h"
 #include "toplevel/errors.h"
 #include "toplevel/options.h"
 

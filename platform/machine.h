@@ -12,9 +12,15 @@ bool isRegularFile(const char* path);
 // The modification time and size of an existing file; false (nothing set) when it is missing.
 bool fileTimeAndSize(const char* path, std::time_t* time, long* size);
 
-// path made absolute against the current directory, with "." and ".." steps and doubled
-// separators removed; lower-cased where the file system ignores case.
-std::string fullPath(const char* path);
+// The longest path, in characters, that the platform's file calls accept: its own limit
+// less the terminating NUL.
+extern const std::size_t pathLengthLimit;
+
+// Sets full to path made absolute against the current directory, with "." and ".." steps and
+// doubled separators removed, lower-cased where the file system ignores case. No length limit
+// applies here. False when path is relative and the current directory cannot be found (it may
+// have been removed).
+bool fullPath(const char* path, std::string& full);
 
 // The separator that joins a directory of the search path and a file name.
 extern const char directorySeparator;

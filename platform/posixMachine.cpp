@@ -29,12 +29,24 @@ bool fileTimeAndSize(const char* path, std::time_t* time, long* size) {
     return true;
 }
 
+const std::size_t pathLengthLimit = PATH_MAX - 1;
+
+// The current directory, however long; false when it cannot be found.
+static bool currentDirectory(std::string& dir) {
+    std::vector<char> buffer(PATH_MAX);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) return false;
+        buffer.resize(buffer.size() * 2);
+    }
+    dir = buffer.data();
+    return true;
+}
+
 // The file system keeps the case of names, so the path keeps it too.
-std::string fullPath(const char* path) {
+bool fullPath(const char* path, std::string& full) {
     std::string whole;
     if (path[0] != '/') {
-        char cwd[PATH_MAX];
-        if (getcwd(cwd, sizeof cwd) != nullptr) whole = cwd;
+        if (!currentDirectory(whole)) return false;
         whole += '/';
     }
     whole += path;
@@ -53,9 +65,10 @@ std::string fullPath(const char* path) {
         }
         i = j + 1;
     }
-    std::string result;
-    for (const std::string& step : steps) result += "/" + step;
-    return result.empty() ? "/" : result;
+    full.clear();
+    for (const std::string& step : steps) full += "/" + step;
+    if (full.empty()) full = "/";
+    return true;
 }
 
 // Editors started earlier; each is reaped once it has ended, so none stays a zombie.

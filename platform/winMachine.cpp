@@ -23,14 +23,24 @@ bool fileTimeAndSize(const char* path, std::time_t* time, long* size) {
     return true;
 }
 
+const std::size_t pathLengthLimit = MAX_PATH - 1;
+
 // The file system ignores case: the path is lowered (ASCII letters only, whatever the locale).
-std::string fullPath(const char* path) {
-    char buffer[MAX_PATH * 4];
-    DWORD n = GetFullPathNameA(path, sizeof buffer, buffer, nullptr);
-    std::string result = (n > 0 && n < sizeof buffer) ? std::string(buffer, n) : std::string(path);
-    for (char& c : result)
+// The buffer grows to the size the system asks for, so no path is cut.
+bool fullPath(const char* path, std::string& full) {
+    std::vector<char> buffer(MAX_PATH);
+    for (;;) {
+        DWORD n = GetFullPathNameA(path, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        if (n == 0) return false;
+        if (n < buffer.size()) {
+            full.assign(buffer.data(), n);
+            break;
+        }
+        buffer.resize(n + 1);   // n counts the NUL when the buffer was too small
+    }
+    for (char& c : full)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return result;
+    return true;
 }
 
 bool spawnDetached(const std::vector<std::string>& words) {

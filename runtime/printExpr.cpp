@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "frontend/input.h"
+#include "frontend/lexer.h"
 #include "runtime/printDeps.h"
 #include "runtime/tables.h"
 #include "runtime/text.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "frontend/input.h"
 #include "frontend/parseEntry.h"
+#include "frontend/source.h"
 #include "platform/executable.h"
 #include "runtime/gc.h"
 #include "runtime/modules.h"

@@ -11,16 +11,21 @@ extern void* CStackBase;   // the frame of koluMain: the upper end of the native
 
 // ---------------------------------------------------------------- files
 
-constexpr int PATH_BUFFER_SIZE = 260;   // characters of a candidate path (and of the editor command)
+constexpr int EDITOR_COMMAND_SIZE = 260;   // characters of the command line that starts the editor
 
 // The full path of the script file that name denotes; along is the importing script or null.
 // Tried: along's directory, each directory of the search path, the current directory, each
-// with the bare name, ".hs" and ".lhs"; only regular files count. When nothing exists the
-// result is the name itself. The result is normalisePath's buffer.
+// with the bare name, ".hs" and ".lhs"; only regular files count, and a candidate longer than
+// the platform's limit is not tried. When nothing exists the result is the name itself. The
+// result is normalisePath's buffer. "File name too long (more than %d characters)" when the
+// result would exceed the platform's limit.
 char* findPathname(const char* along, const char* name);
 
 // path made absolute against the current directory ("." and ".." removed), lower-cased
 // only where the file system ignores case; a static buffer that the next call overwrites.
+// Never cut: "File name too long (more than %d characters)" beyond the platform's limit, and
+// "Unable to find the current directory for file \"%s\"" for a relative path when the
+// current directory cannot be found.
 char* normalisePath(const char* path);
 
 // The modification time and size of a file; both 0 when it does not exist.
@@ -54,7 +59,7 @@ bool startEdit(int line, const char* file);
 // The program and the arguments that startEdit runs: the setting split into words (blanks
 // separate them; double quotes group and are removed), "%d" and "%s" substituted inside the
 // words when file and line are given, the file appended when no "%s" placed it. Returns false
-// when the command would not fit in PATH_BUFFER_SIZE characters, or when there is no program.
+// when the command would not fit in EDITOR_COMMAND_SIZE characters, or when there is no program.
 bool editorWords(const char* setting, const char* file, int line, std::vector<std::string>& words);
 
 [[noreturn]] void shellEsc(const char* command);

@@ -11,83 +11,69 @@
 
 // ------------------------------------------------ the script search
 
-static char searchBuf[PATH_BUFFER_SIZE + 1];   // the candidate being built
-static int searchLen = 0;
+// The candidate being built. It is never cut: a candidate longer than the platform accepts
+// names no file and is not tried, and a result that long is an error.
+static std::string searchBuf;
 
 static const char* const scriptExtensions[] = {"", ".hs", ".lhs"};
 
-static void searchReset() {
-    searchLen = 0;
-    searchBuf[0] = '\0';
-}
-
-// Appends s to the candidate; characters that do not fit are dropped.
-static void searchStr(const char* s) {
-    while (*s != '\0' && searchLen < PATH_BUFFER_SIZE) searchBuf[searchLen++] = *s++;
-    searchBuf[searchLen] = '\0';
-}
-
-static void searchChr(char c) {
-    char s[2] = {c, '\0'};
-    searchStr(s);
+[[noreturn]] static void pathTooLong() {
+    errorReport(0, "File name too long (more than %d characters)", static_cast<int>(pathLengthLimit));
 }
 
 // Tries the prefix in the buffer with name and each script suffix in turn; true, with the
 // candidate left in the buffer, for the first that is a regular file.
 static bool tryEndings(const char* name) {
-    const int prefix = searchLen;
+    const std::size_t prefix = searchBuf.size();
     for (const char* suffix : scriptExtensions) {
-        searchLen = prefix;
-        searchBuf[prefix] = '\0';
-        searchStr(name);
-        searchStr(suffix);
-        if (isRegularFile(searchBuf)) return true;
+        searchBuf.resize(prefix);
+        searchBuf += name;
+        searchBuf += suffix;
+        if (searchBuf.size() <= pathLengthLimit && isRegularFile(searchBuf.c_str())) return true;
     }
-    searchLen = prefix;
-    searchBuf[prefix] = '\0';
+    searchBuf.resize(prefix);
     return false;
 }
 
 char* findPathname(const char* along, const char* name) {
-    searchReset();
+    searchBuf.clear();
     if (along != nullptr) {
         // The importing script's directory: along cut after its last slash or backslash.
-        searchStr(along);
-        while (searchLen > 0 && searchBuf[searchLen - 1] != '/' && searchBuf[searchLen - 1] != '\\') searchLen--;
-        searchBuf[searchLen] = '\0';
+        searchBuf = along;
+        std::size_t slash = searchBuf.find_last_of("/\\");
+        searchBuf.resize(slash == std::string::npos ? 0 : slash + 1);
     }
-    if (tryEndings(name)) return normalisePath(searchBuf);
+    if (tryEndings(name)) return normalisePath(searchBuf.c_str());
 
     if (koluPath != nullptr && koluPath[0] != '\0') {
         // Each element from the left; an empty one stands for the current directory.
         for (const char* element = koluPath;;) {
             const char* end = std::strchr(element, ';');
             std::size_t length = end != nullptr ? static_cast<std::size_t>(end - element) : std::strlen(element);
-            searchReset();
-            if (length > 0) {
-                std::string directory(element, length);
-                searchStr(directory.c_str());
-                searchChr(directorySeparator);
-            }
-            if (tryEndings(name)) return normalisePath(searchBuf);
+            searchBuf.assign(element, length);
+            if (length > 0) searchBuf += directorySeparator;
+            if (tryEndings(name)) return normalisePath(searchBuf.c_str());
             if (end == nullptr) break;
             element = end + 1;
         }
     }
 
-    searchReset();
-    if (tryEndings(name)) return normalisePath(searchBuf);
-    searchStr(name);   // found nowhere: the name itself, reading it reports the failure
-    return normalisePath(searchBuf);
+    searchBuf.clear();
+    if (tryEndings(name)) return normalisePath(searchBuf.c_str());
+    return normalisePath(name);   // found nowhere: the name itself, reading it reports the failure
 }
 
+// A path beyond the limit is refused before and after it is made full: cut, it could name
+// another file that does exist.
 char* normalisePath(const char* path) {
-    static char buffer[PATH_BUFFER_SIZE + 1];
-    std::string full = fullPath(path);
-    std::size_t n = full.size() < PATH_BUFFER_SIZE ? full.size() : PATH_BUFFER_SIZE;
-    std::memcpy(buffer, full.data(), n);
-    buffer[n] = '\0';
-    return buffer;
+    static std::string buffer;
+    if (std::strlen(path) > pathLengthLimit) pathTooLong();
+    std::string full;   // path may be the buffer's own text
+    if (!fullPath(path, full))
+        errorReport(0, "Unable to find the current directory for file \"%s\"", path);
+    if (full.size() > pathLengthLimit) pathTooLong();
+    buffer = full;
+    return buffer.data();
 }
 
 void fileStatus(const char* path, std::time_t* time, long* size) {
@@ -100,7 +86,7 @@ void fileStatus(const char* path, std::time_t* time, long* size) {
 
 // ------------------------------------------------ the editor
 
-static char editorCommand[PATH_BUFFER_SIZE + 1];   // the last command started, for the record
+static char editorCommand[EDITOR_COMMAND_SIZE + 1];   // the last command started, for the record
 
 // The words of a setting: blanks separate them, double quotes group blanks into a word and
 // are removed (so a quoted program path with blanks is one word).
@@ -158,7 +144,7 @@ bool editorWords(const char* setting, const char* file, int line, std::vector<st
 
     std::size_t length = 0;
     for (const std::string& w : words) length += w.size() + 1;
-    return length - 1 <= PATH_BUFFER_SIZE;
+    return length - 1 <= EDITOR_COMMAND_SIZE;
 }
 
 bool startEdit(int line, const char* file) {
@@ -166,7 +152,7 @@ bool startEdit(int line, const char* file) {
     std::vector<std::string> words;
     if (!editorWords(koluEdit, file, line, words)) {
         if (words.empty()) errorReport(0, "Kolu is not configured to use an editor");
-        errorReport(0, "Editor command too long (more than %d characters)", PATH_BUFFER_SIZE);
+        errorReport(0, "Editor command too long (more than %d characters)", EDITOR_COMMAND_SIZE);
     }
     std::string joined;
     for (const std::string& w : words) joined += (joined.empty() ? "" : " ") + w;

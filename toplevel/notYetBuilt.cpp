@@ -4,16 +4,9 @@
 // the interpreter cannot do yet.
 #include "toplevel/notYetBuilt.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "console/console.h"
-#include "runtime/config.h"
 #include "runtime/storage.h"
 #include "toplevel/errors.h"
-#include "toplevel/machdep.h"
-#include "toplevel/options.h"
 #include "toplevel/scripts.h"
 
 void notAvailable(const char* what) {
@@ -38,40 +31,6 @@ void builtIn(int what) {
 }
 
 // ---------------------------------------------------------------- scripts and projects
-
-char* currentScript = nullptr;
-static char* scriptSlots[model::numModules + 1];
-char** scriptList = scriptSlots;
-int scriptCount = 1;
-int scriptsLoaded = 0;
-char* projectName = nullptr;
-static char* editTarget = nullptr;
-static int editLine = 0;
-
-void setEditTarget(const char* file, int line) {
-    char* copied = copyString(file);
-    std::free(editTarget);
-    editTarget = copied;
-    editLine = line;
-}
-
-void appendScriptName(const char* name, bool search) {
-    if (scriptCount > model::numModules) errorReport(0, "Too many script files");
-    scriptList[scriptCount++] = copyString(search ? findPathname(nullptr, name) : name);
-}
-
-void forgetScriptsFrom(int index) {
-    for (int i = index < 1 ? 1 : index; i < scriptCount; i++) {
-        std::free(scriptList[i]);
-        scriptList[i] = nullptr;
-    }
-    if (index < scriptCount) scriptCount = index < 1 ? 1 : index;
-}
-
-void forgetProject() {
-    std::free(projectName);
-    projectName = nullptr;
-}
 
 // Only the prelude's slot is filled, and reading it is not built yet: it counts as loaded.
 void loadScriptsFrom(int index) {
@@ -182,17 +141,20 @@ static void makePrimitiveNameCells() {
 
 // Stand-in: static analysis keeps each type declaration as (line, (lhs, (rhs, what))).
 void tyconDefn(int line, Cell lhs, Cell rhs, Cell what) {
-    Cell entry = pair(mkInt(line), pair(lhs, pair(rhs, what)));
+    Cell declaration = pair(lhs, pair(rhs, what));
+    Cell entry = pair(mkInt(line), declaration);
     tyconDefns = cons(entry, tyconDefns);
 }
 
 // Stand-ins: classes and instances kept as (line, (head, declarations)).
 void classDefn(int line, Cell head, Cell decls) {
-    Cell entry = pair(mkInt(line), pair(head, decls));
+    Cell declaration = pair(head, decls);
+    Cell entry = pair(mkInt(line), declaration);
     classDefns = cons(entry, classDefns);
 }
 void instDefn(int line, Cell head, Cell decls) {
-    Cell entry = pair(mkInt(line), pair(head, decls));
+    Cell declaration = pair(head, decls);
+    Cell entry = pair(mkInt(line), declaration);
     instDefns = cons(entry, instDefns);
 }
 

@@ -1,6 +1,8 @@
 // The toggles and valued options shared by the command line, :set and the settings, and the command codes.
 #pragma once
 
+#include "frontend/parseEntry.h"
+
 // ---------------------------------------------------------------- toggles (0 off, 1 on)
 
 extern int printStatistics;   // s
@@ -51,8 +53,5 @@ enum CommandCode {
     CMD_QUIT = 12, CMD_SHELL = 13, CMD_CD = 14, CMD_INFO = 15, CMD_GC = 16, CMD_EMPTY = 17,
 };
 
-struct CommandEntry {
-    const char* text;   // null ends the table
-    int code;
-};
+// The prompt's commands, in the order that decides between commands sharing an initial.
 extern const CommandEntry commandTable[];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "frontend/tokens.h"
 #include "grammar.h"
 #include "tests/unit/parseSupport.h"
 

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "frontend/input.h"
+#include "frontend/layout.h"
+#include "frontend/lexer.h"
+#include "frontend/source.h"
+#include "frontend/tokens.h"
 #include "runtime/text.h"
 #include "tests/unit/tablesSupport.h"
 #include "toplevel/options.h"

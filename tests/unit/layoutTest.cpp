@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "frontend/layout.h"
+#include "frontend/tokens.h"
 #include "runtime/modules.h"
 #include "tests/unit/inputSupport.h"
 

@@ -1,6 +1,9 @@
 // Tests of the lexer: character classes, names and keywords, numbers, literals and escapes, rendering.
 #include <string>
 
+#include "frontend/layout.h"
+#include "frontend/lexer.h"
+#include "frontend/tokens.h"
 #include "tests/unit/inputSupport.h"
 #include "toplevel/machdep.h"
 

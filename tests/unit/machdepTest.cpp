@@ -115,6 +115,93 @@ TEST_F(ScriptSearch, FullPathsAreAbsoluteCleanAndKeepTheirCaseWhereNamesAreCaseS
 #endif
 }
 
+// What findPathname gives, or "ERROR" followed by the report when it ends in an error.
+static std::string searchResult(const char* along, const char* name) {
+    consoleText();
+    try {
+        return findPathname(along, name);
+    } catch (const RecoveryJump&) {
+        return "ERROR " + consoleText();
+    }
+}
+
+// A relative name of exactly n characters that names cwd/C.hs: "./" steps, then "C.hs".
+static std::string paddedName(std::size_t n) {
+    std::string name;
+    while (name.size() + 4 < n) name += name.size() + 5 == n ? "/" : "./";
+    return name + "C.hs";
+}
+
+// A path beyond the platform's limit is an error, never cut (cut, the name below would open
+// C.hs); a candidate beyond it names no file and the search goes on.
+TEST_F(ScriptSearch, PathsBeyondThePlatformsLimitAreErrorsNeverCut) {
+    const std::size_t limit = pathLengthLimit;
+    const std::string tooLong = "File name too long (more than " + std::to_string(limit) + " characters)";
+    const std::string longDirectory = at(std::string(limit, 'd'));
+    const std::string longAlong = longDirectory + "/Main.hs";
+    struct Case {
+        std::string along;                 // empty: none
+        std::string path;                  // the search path
+        std::string name;
+        const char* found;                 // relative to the tree, or null for the error
+    };
+    const Case cases[] = {
+        {"", "", paddedName(limit), "cwd/C.hs"},                 // exactly at the limit
+        {"", "", paddedName(limit) + "x", nullptr},              // one more: its cut form exists
+        {"", "", paddedName(limit + 200), nullptr},
+        {"", longDirectory + ";" + at("lib2"), "Y", "lib2/Y.hs"},    // a long element is passed over
+        {longAlong, "", "A", "cwd/A"},                           // and so is a long importer's directory
+    };
+    for (const Case& c : cases) {
+        std::free(koluPath);
+        koluPath = copyString(c.path.c_str());
+        std::string result = searchResult(c.along.empty() ? nullptr : c.along.c_str(), c.name.c_str());
+        if (c.found != nullptr) EXPECT_EQ(result, normalised(c.found)) << c.name.size() << " characters";
+        else EXPECT_TRUE(contains(result, "ERROR") && contains(result, tooLong)) << c.name.size() << " characters: " << result;
+    }
+
+    // A full path is checked too, whether or not the name itself fits.
+    std::string base = at("cwd") + "/";
+    std::string atLimit = base + std::string(limit - base.size(), 'f');
+    EXPECT_EQ(std::strlen(normalisePath(atLimit.c_str())), limit);
+    std::string beyond = atLimit + "f";
+    EXPECT_TRUE(contains(errorFrom([&] { normalisePath(beyond.c_str()); }), tooLong));
+}
+
+#ifndef _WIN32
+// Without a current directory a relative name cannot be made full: it is an error, never a
+// name under the root. Absolute names and the search path still work.
+TEST_F(ScriptSearch, RelativeNamesNeedACurrentDirectory) {
+    fs::create_directories(root / "gone");
+    fs::current_path(root / "gone");
+    fs::remove(root / "gone");
+    const std::string missing = "Unable to find the current directory for file \"";
+    struct Case {
+        const char* along;    // relative to the tree, or null
+        std::string path;     // the search path
+        const char* name;
+        const char* found;    // relative to the tree, or null for the error
+    };
+    const Case cases[] = {
+        {nullptr, "", "Nowhere", nullptr},
+        {nullptr, "lib2", "Y", nullptr},                  // a relative element finds nothing either
+        {nullptr, at("lib2"), "Y", "lib2/Y.hs"},
+        {"other/Main.hs", "", "M", "other/M.hs"},
+        {nullptr, "", nullptr, "cwd/A"},                  // null name: the absolute path of cwd/A
+    };
+    for (const Case& c : cases) {
+        std::free(koluPath);
+        koluPath = copyString(c.path.c_str());
+        std::string along = c.along != nullptr ? at(c.along) : std::string();
+        std::string name = c.name != nullptr ? c.name : at(c.found);
+        std::string result = searchResult(c.along != nullptr ? along.c_str() : nullptr, name.c_str());
+        if (c.found != nullptr) EXPECT_EQ(result, normalised(c.found)) << name;
+        else EXPECT_TRUE(contains(result, "ERROR") && contains(result, missing + name + "\"")) << name << ": " << result;
+    }
+    EXPECT_TRUE(contains(errorFrom([] { normalisePath("./Rel.hs"); }), missing + "./Rel.hs\""));
+}
+#endif
+
 TEST_F(ScriptSearch, FileStatusOfAMissingFileIsZeroAndOfAFileItsSize) {
     std::time_t t = 12345;
     long size = 678;
@@ -136,7 +223,7 @@ TEST(Editor, TheCommandIsSplitIntoWordsBeforeAnythingIsSubstituted) {
         int line;
         std::vector<std::string> words;
     };
-    const std::string longName(PATH_BUFFER_SIZE, 'x');
+    const std::string longName(EDITOR_COMMAND_SIZE, 'x');
     const Case cases[] = {
         {"vi +%d %s", "a.hs", 12, {"vi", "+12", "a.hs"}},
         {"vi +%d %s", "my file.hs", 3, {"vi", "+3", "my file.hs"}},                 // one argument
@@ -162,7 +249,7 @@ TEST(Editor, TheCommandIsSplitIntoWordsBeforeAnythingIsSubstituted) {
 
     std::vector<std::string> words;
     EXPECT_FALSE(editorWords("vi +%d %s", longName.c_str(), 1, words)) << "a command that does not fit";
-    EXPECT_TRUE(editorWords("vi", std::string(PATH_BUFFER_SIZE - 3, 'y').c_str(), 1, words)) << "one that just fits";
+    EXPECT_TRUE(editorWords("vi", std::string(EDITOR_COMMAND_SIZE - 3, 'y').c_str(), 1, words)) << "one that just fits";
     EXPECT_FALSE(editorWords("   ", "a.hs", 1, words));
     EXPECT_TRUE(words.empty());
 }
@@ -176,7 +263,7 @@ TEST(Editor, ErrorsComeBeforeAnythingIsStarted) {
     EXPECT_TRUE(contains(errorFrom([] { startEdit(3, "a.hs"); }), "Kolu is not configured to use an editor"));
     std::free(koluEdit);
     koluEdit = copyString("vi +%d %s");
-    const std::string longName(PATH_BUFFER_SIZE, 'x');
+    const std::string longName(EDITOR_COMMAND_SIZE, 'x');
     EXPECT_TRUE(contains(errorFrom([&] { startEdit(3, longName.c_str()); }), "Editor command too long"));
     std::free(koluEdit);
     koluEdit = saved;

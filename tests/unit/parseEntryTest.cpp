@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "frontend/input.h"
 #include "frontend/parseEntry.h"
+#include "frontend/source.h"
 #include "runtime/printer.h"
 #include "tests/unit/inputSupport.h"
 #include "toplevel/options.h"

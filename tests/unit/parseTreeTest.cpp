@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "frontend/layout.h"
+#include "frontend/tokens.h"
 #include "tests/unit/parseSupport.h"
 
 namespace {

@@ -2,6 +2,10 @@
 #include <algorithm>
 #include <string>
 
+#include "frontend/layout.h"
+#include "frontend/lexer.h"
+#include "frontend/source.h"
+#include "frontend/tokens.h"
 #include "tests/unit/inputSupport.h"
 
 namespace {
