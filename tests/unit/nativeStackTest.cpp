@@ -23,21 +23,36 @@ namespace {
 
 using DeepWalks = TablesTest;
 
-// How a walk on the small stack ended.
+enum class Nesting { First, Second };
+
+// A tree `depth` levels deep, nested in first components (((c a) a) a) or in second
+// components (a (a (a c))), left on top of the control stack.
+Cell deepTree(Nesting nesting, int depth) {
+    BulkAllocation bulk;
+    push(mkChar('c'));
+    for (int i = 0; i < depth; i++)
+        top() = nesting == Nesting::First ? pair(top(), mkChar('a')) : pair(mkChar('a'), top());
+    return top();
+}
+
+// A walk on the small stack and how it ended.
 struct SmallStackRun {
     void (*walk)(Cell) = nullptr;
-    Cell tree = NIL;
+    Nesting nesting = Nesting::First;
+    int depth = 0;
     bool setLimit = false;          // the thread found its stack's extent
     bool recovered = false;         // the walk ended in an ordinary error
     bool otherException = false;    // anything else was thrown
     int heightAtError = -1;         // the control stack's height when the error came
 };
 
-// The thread's body: sets the guard for its own stack, then walks.
+// The thread's body: sets the guard for its own stack, builds the tree and walks it. Only
+// this thread's stack, gone when it ends, ever holds the tree's cells natively: a stale word
+// on the main thread's stack would keep a heap-sized tree alive for the tests after this one.
 void runWalk(SmallStackRun* r) {
     r->setLimit = setNativeStackLimit();
     try {
-        r->walk(r->tree);
+        r->walk(deepTree(r->nesting, r->depth));
     } catch (const RecoveryJump&) {
         r->recovered = true;
         r->heightAtError = sp;
@@ -55,13 +70,15 @@ DWORD WINAPI walkThread(LPVOID p) {
 }
 #endif
 
-// Runs walk(tree) on a thread with a 128 KB native stack whose depth guard is set for that
-// thread; the main thread's limit is restored afterwards. A walk that recursed without the
-// guard would run off the end of that stack within a few thousand levels.
-SmallStackRun walkOnSmallStack(void (*walk)(Cell), Cell tree) {
+// Runs walk on a tree of that nesting and depth on a thread with a 128 KB native stack whose
+// depth guard is set for that thread; the main thread's limit is restored afterwards. A walk
+// that recursed without the guard would run off the end of that stack within a few thousand
+// levels.
+SmallStackRun walkOnSmallStack(void (*walk)(Cell), Nesting nesting, int depth) {
     SmallStackRun run;
     run.walk = walk;
-    run.tree = tree;
+    run.nesting = nesting;
+    run.depth = depth;
     char* mainLimit = nativeStackLimit;
 #ifdef _WIN32
     // The size must be the stack's reservation: as a commit size the thread would get the
@@ -90,18 +107,6 @@ SmallStackRun walkOnSmallStack(void (*walk)(Cell), Cell tree) {
     return run;
 }
 
-enum class Nesting { First, Second };
-
-// A tree `depth` levels deep, nested in first components (((c a) a) a) or in second
-// components (a (a (a c))), left on top of the control stack.
-Cell deepTree(Nesting nesting, int depth) {
-    BulkAllocation bulk;
-    push(mkChar('c'));
-    for (int i = 0; i < depth; i++)
-        top() = nesting == Nesting::First ? pair(top(), mkChar('a')) : pair(mkChar('a'), top());
-    return top();
-}
-
 TEST_F(DeepWalks, TooDeepATreeIsAnErrorNotACrash) {
     struct Case {
         const char* walk;
@@ -117,18 +122,15 @@ TEST_F(DeepWalks, TooDeepATreeIsAnErrorNotACrash) {
         {"predicate printer", Nesting::First, [](Cell p) { printPred(stdout, p); }, false},
         {"kind printer", Nesting::First, [](Cell k) { printKind(stdout, k); }, false},
     };
-    // Each tree is rooted on the control stack alone, so that the previous one comes free
-    // although native words of this frame still name it.
-    ConsGCScope noScan(0);
+    ConsGCScope noScan(0);   // each tree is rooted on the control stack alone
     garbageCollect();
     const int free = cellsRecovered - model::minRecovered;
     for (const Case& c : cases) {
         // As deep as the heap allows, leaving room for what a copy allocates before the error.
         int depth = std::min(100000, c.copies ? free / 2 : free);
         sp = -1;
-        Cell tree = deepTree(c.nesting, depth);
         consoleText();
-        SmallStackRun run = walkOnSmallStack(c.run, tree);
+        SmallStackRun run = walkOnSmallStack(c.run, c.nesting, depth);
         ASSERT_TRUE(run.setLimit) << "the platform does not tell a thread's stack extent";
         EXPECT_FALSE(run.otherException) << c.walk;
         std::string shown = consoleText();
@@ -141,15 +143,15 @@ TEST_F(DeepWalks, TooDeepATreeIsAnErrorNotACrash) {
         if (!c.copies) EXPECT_LT(run.heightAtError, model::stackSize - 1) << c.walk;
     }
     sp = -1;
+    garbageCollect();   // the tests after this one find the heap free, not full of the last tree
 }
 
 // A shallow tree is walked in full on the same small stack: the guard leaves room to work.
 TEST_F(DeepWalks, AShallowTreeIsWalkedOnASmallStack) {
-    Cell tree = deepTree(Nesting::First, 200);
-    SmallStackRun run = walkOnSmallStack([](Cell e) { push(saveExprCopy(e)); }, tree);
+    SmallStackRun run = walkOnSmallStack([](Cell e) { push(saveExprCopy(e)); }, Nesting::First, 200);
     EXPECT_FALSE(run.recovered);
     EXPECT_FALSE(run.otherException);
-    ASSERT_EQ(sp, 1);
+    ASSERT_EQ(sp, 1);   // the tree, then its copy
     Cell copy = top();
     int levels = 0;
     for (; isPair(copy); copy = fst(copy)) levels++;
