@@ -8,6 +8,7 @@
 #include "frontend/parseTree.h"
 #include "frontend/source.h"
 #include "frontend/tokens.h"
+#include "runtime/gc.h"
 #include "runtime/modules.h"
 #include "runtime/nativeStack.h"
 #include "runtime/text.h"

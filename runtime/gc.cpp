@@ -188,8 +188,8 @@ void markWithoutMove(Cell c) {
 static void finishMarking() {
     while (markOverflow) {
         markOverflow = false;
-        for (int j = 1; j <= heapSize; j++) {
-            Cell c = static_cast<Cell>(-j);
+        for (int i = 0; i < heapSize; i++) {   // counted from 0: no index passes heapSize
+            Cell c = static_cast<Cell>(-1 - i);
             if (!isMarked(c)) continue;
             traceFrom(c, heapTopFst[c] == TAG_INDIRECT);
         }
@@ -237,10 +237,12 @@ static int collect(bool reporting) {
     if (reporting) gcScanning();
     Cell free = NIL;
     int recovered = 0;
-    for (int j = 1; j <= heapSize; j++) {
-        unsigned i = static_cast<unsigned>(j - 1);
-        if ((marks[i / markBits] >> (i % markBits)) & 1u) continue;
-        Cell c = static_cast<Cell>(-j);
+    // Cell -1 - i for i from 0: the count stays below heapSize, so the largest heap the
+    // option allows cannot overflow it.
+    for (int i = 0; i < heapSize; i++) {
+        unsigned bit = static_cast<unsigned>(i);
+        if ((marks[bit / markBits] >> (bit % markBits)) & 1u) continue;
+        Cell c = static_cast<Cell>(-1 - i);
         heapTopFst[c] = TAG_FREE;
         heapTopSnd[c] = free;
         free = c;

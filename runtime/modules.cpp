@@ -1,11 +1,15 @@
 // Module marks (the saved heights of every table) and the last expression typed at the prompt.
 #include "runtime/modules.h"
 
+#include <cassert>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "runtime/gc.h"
+#include "runtime/nativeStack.h"
 #include "runtime/tables.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
@@ -135,6 +139,7 @@ static Cell saveAtom(Cell e) {
 template <typename Atom>
 static Cell copyTree(Cell e, Atom& atom) {
     if (!isGeneralPair(e)) return atom(e);
+    checkNativeStack();   // one frame for each level of nesting in first components
     push(NIL);   // the chain's pairs still to copy, each held by a cell, the last pair first
     Cell tail = e;
     for (; isGeneralPair(tail); tail = snd(tail)) top() = pair(tail, top());
@@ -185,11 +190,29 @@ Cell restoreExprCopy(Cell e) {
     return copyTree(e, atom);
 }
 
+// The new copy reuses the whole saved-text area. Until it is complete the previous copy stays
+// a root and its texts are kept aside, so that a copy that fails (a control-stack or text
+// overflow, an exhausted heap) leaves the previous last expression as it was.
 void setLastExpr(Cell e) {
+    Cell previous = savedExpr;
+    int previousStart = savedTextStart;
+    std::string previousTexts(textTable + previousStart, static_cast<std::size_t>(TEXT_SIZE - previousStart));
+    push(previous);
+    push(e);   // e stays a root while its copy is built
     savedExpr = NIL;
     savedTextStart = TEXT_SIZE;
-    push(e);   // e stays a root while its copy is built
-    Cell copy = saveExprCopy(e);
+    Cell copy;
+    try {
+        copy = saveExprCopy(e);
+    } catch (...) {
+        // Only saved texts were written, and only into the area, which nothing else had reached.
+        assert(textMark <= previousStart);
+        std::memcpy(textTable + previousStart, previousTexts.data(), previousTexts.size());
+        savedTextStart = previousStart;
+        savedExpr = previous;
+        throw;
+    }
+    drop();
     drop();
     savedExpr = copy;
 }

@@ -5,6 +5,7 @@
 #include "runtime/printer.h"
 
 #include "console/console.h"
+#include "runtime/nativeStack.h"
 #include "runtime/printDeps.h"
 #include "runtime/tables.h"
 #include "runtime/text.h"
@@ -130,6 +131,7 @@ static void printTypeApplication(Cell t, int d, int base) {
 }
 
 void printTypeExpr(Cell t, int d, int base) {
+    checkNativeStack();   // types that inference builds can nest without bound
     switch (whatIs(t)) {
         case TAG_VARID:
         case TAG_VAROP:
@@ -192,6 +194,7 @@ void printSigType(Cell t) {
 // ------------------------------------------------ contexts and predicates
 
 void printPredicate(Cell p, int base) {
+    checkNativeStack();
     if (isClass(p)) {
         printChars(textToStr(cclass(p).text));
         return;
@@ -235,6 +238,7 @@ void printContextList(Cell ps, int base) {
 // ------------------------------------------------ kinds
 
 void printKindExpr(Cell k) {
+    checkNativeStack();
     if (k == SPEC_STAR) {
         putChar('*');
     } else if (k == SPEC_ROW) {

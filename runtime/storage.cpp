@@ -1,11 +1,16 @@
 // The heap of pairs, the control stack, list and spine utilities, and storage's control routine.
 #include "runtime/storage.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 
+#include "platform/memory.h"
 #include "runtime/gc.h"
+#include "runtime/modules.h"
+#include "runtime/tables.h"
+#include "runtime/text.h"
 #include "toplevel/errors.h"
 
 // ---------------------------------------------------------------- the heap
@@ -192,9 +197,27 @@ Cell applyToArgs(Cell f, Cell args) {
 
 // ---------------------------------------------------------------- control
 
-bool heapSizeFits(int cells) {
-    return cells > 0 &&
-           static_cast<std::size_t>(cells) <= std::numeric_limits<std::size_t>::max() / sizeof(Cell);
+std::size_t heapBytes(int cells) {
+    if (cells <= 0) return 0;
+    const std::size_t most = static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max());
+    std::size_t n = static_cast<std::size_t>(cells);
+    if (n > most / sizeof(Cell)) return 0;   // one array must be indexable by a signed offset
+    std::size_t arrays = 2 * n * sizeof(Cell);   // at most twice the signed maximum: no wrap
+    std::size_t marks = (n / model::markBitsPerWord + 1) * (model::markBitsPerWord / 8);
+    if (arrays > std::numeric_limits<std::size_t>::max() - marks) return 0;
+    return arrays + marks;
+}
+
+bool heapSizeFits(int cells) { return heapBytes(cells) != 0; }
+
+// The most that the heap may take: what the process can be given now, and never more than
+// half of the machine's memory, which the rest of the interpreter and of the machine needs.
+// Every cell is written at install, so a heap beyond this would not come free, only slow.
+static std::size_t heapAllowance() {
+    std::size_t allowance = obtainableMemory();
+    std::size_t physical = physicalMemory();
+    if (physical != 0 && physical / 2 < allowance) allowance = physical / 2;
+    return allowance;
 }
 
 void* allocTable(std::size_t count, std::size_t size) {
@@ -206,9 +229,11 @@ void* allocTable(std::size_t count, std::size_t size) {
 // Allocates both heap arrays and chains every cell onto the free list.
 static void installHeap() {
     // The byte count is computed in size_t and checked, so a huge heap option fails
-    // to allocate instead of wrapping round to a tiny heap.
+    // to allocate instead of wrapping round to a tiny heap; a heap the machine cannot hold
+    // fails at once instead of being written cell by cell into swap or the OOM killer.
     std::size_t cells = static_cast<std::size_t>(heapSize);
-    bool tooLarge = !heapSizeFits(heapSize);
+    std::size_t bytes = heapBytes(heapSize);
+    bool tooLarge = bytes == 0 || bytes > heapAllowance();
     heapFst = tooLarge ? nullptr : static_cast<Cell*>(std::calloc(cells, sizeof(Cell)));
     heapSnd = tooLarge ? nullptr : static_cast<Cell*>(std::calloc(cells, sizeof(Cell)));
     if (heapFst == nullptr || heapSnd == nullptr) {

@@ -231,19 +231,13 @@ Cell applyToArgs(Cell f, Cell args);
 
 // ---------------------------------------------------------------- control
 
+// Storage's control routine; the other storage modules own their parts of it (textStorage,
+// tableStorage, moduleStorage and gcStorage, each declared in its module's header).
 void storage(int what);
 
-// The parts of storage's control routine that other storage modules own (text and fixity
-// tables, the entity tables, module marks and the last expression, the collector and handles).
-void textStorage(int what);
-void tableStorage(int what);
-void moduleStorage(int what);
-void gcStorage(int what);
-
-// The collector's entry points that allocation and the mark step use.
-void garbageCollect();
-Cell markExpr(Cell c);
-extern int cellsRecovered;   // free cells after the last collection
 void* allocTable(std::size_t count, std::size_t size);
 bool heapExists();
-bool heapSizeFits(int cells);   // both heap arrays of that many cells are addressable here
+// The bytes of a heap of that many cells (both arrays and the mark bits); 0 when this host
+// cannot address them.
+std::size_t heapBytes(int cells);
+bool heapSizeFits(int cells);   // heapBytes(cells) is not 0

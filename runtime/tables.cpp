@@ -6,6 +6,7 @@
 
 #include "runtime/gc.h"
 #include "runtime/modules.h"
+#include "runtime/nativeStack.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
 
@@ -142,6 +143,7 @@ static bool isApplication(Cell c) { return isPair(c) && !isTag(fst(c)); }
 
 bool cellOccursIn(Cell e, Cell c) {
     // Recursion follows the argument parts; the function parts of a spine are walked in the loop.
+    checkNativeStack();
     for (;;) {
         if (e == c) return true;
         if (!isApplication(e)) return false;

@@ -3,7 +3,9 @@
 
 #include "console/console.h"
 #include "frontend/parseEntry.h"
+#include "runtime/modules.h"
 #include "toplevel/notYetBuilt.h"
+#include "toplevel/scripts.h"
 
 // ---------------------------------------------------------------- evaluation output
 
@@ -19,8 +21,12 @@ void forgetOutputLine() { outputOpen = false; }
 
 // ---------------------------------------------------------------- commands
 
-// The line is parsed now, so syntax errors are reported; evaluating it comes later.
+// The line is parsed now, so syntax errors are reported; evaluating it comes later. What the
+// line adds to the tables (its texts above all) lies above a mark of its own, which the drop
+// before the next command removes again.
 void evalCommand() {
+    currentScript = nullptr;   // errors of the line name no file
+    startNewModule();
     parseExp();
     notAvailable("evaluating expressions");
 }

@@ -10,6 +10,7 @@
 #include "frontend/parseEntry.h"
 #include "frontend/source.h"
 #include "platform/executable.h"
+#include "runtime/gc.h"
 #include "runtime/modules.h"
 #include "runtime/nativeStack.h"
 #include "runtime/storage.h"

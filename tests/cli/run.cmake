@@ -3,7 +3,8 @@
 # Called by ctest as: cmake -DEXE=... -DEMULATOR=... -DINPUT=dir/NAME.in -DSMALL=0|1
 #                           -DWORKDIR=... -DOUTDIR=... -P run.cmake
 # The expectation is dir/NAME.out, or dir/NAME.16.out for the small model where it exists;
-# dir/NAME.args holds the command-line arguments, if any. Carriage returns are dropped from
+# dir/NAME.args holds the command-line arguments, if any. The program must exit with status 0,
+# or with the one in dir/NAME.status (dir/NAME.16.status for the small model where it exists). Carriage returns are dropped from
 # the output first (Windows programs end their lines with CR LF). On a difference the actual
 # output is kept in OUTDIR/NAME.actual and a diff is shown.
 foreach(var EXE INPUT WORKDIR)
@@ -23,6 +24,16 @@ if(SMALL AND EXISTS ${dir}/${base}.16.out)
 endif()
 if(NOT EXISTS ${expected})
   message(FATAL_ERROR "no expected output ${expected}")
+endif()
+
+set(wantedStatus 0)
+set(statusFile ${dir}/${base}.status)
+if(SMALL AND EXISTS ${dir}/${base}.16.status)
+  set(statusFile ${dir}/${base}.16.status)
+endif()
+if(EXISTS ${statusFile})
+  file(READ ${statusFile} wantedStatus)
+  string(STRIP "${wantedStatus}" wantedStatus)
 endif()
 
 set(args)
@@ -46,8 +57,8 @@ file(READ ${expected} wanted)
 
 # Differences are printed raw (message() would reflow them), then the test fails.
 set(failed OFF)
-if(NOT status STREQUAL "0")
-  message("${EXE} exited with status ${status}")
+if(NOT status STREQUAL wantedStatus)
+  message("${EXE} exited with status ${status}, not ${wantedStatus}")
   set(failed ON)
 endif()
 if(NOT actual STREQUAL wanted)

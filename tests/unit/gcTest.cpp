@@ -27,21 +27,6 @@ namespace {
 
 bool isFree(Cell c) { return fst(c) == TAG_FREE; }
 
-// Switches the every-allocation collections off for a bulk allocation (quadratic otherwise).
-struct BulkAllocation {
-    bool saved = gcAtEveryAllocation;
-    BulkAllocation() {
-#ifdef KOLU_GC_EVERY_ALLOC
-        gcAtEveryAllocation = false;
-#endif
-    }
-    ~BulkAllocation() {
-#ifdef KOLU_GC_EVERY_ALLOC
-        gcAtEveryAllocation = saved;
-#endif
-    }
-};
-
 class Collector : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -447,6 +432,38 @@ TEST_F(Collector, FewerThanAThousandRecoveredCellsIsAnError) {
         collectExactly();
         EXPECT_EQ(cellsRecovered, available) << c.leftFree;
     }
+}
+
+// An allocation whose collection fails leaves its components pending; the reset before the
+// next command must clear them, or they would stay roots for the rest of the session. The
+// figures that :gc and the statistics report stay those of the last collection that worked.
+TEST_F(Collector, AFailedAllocationLeavesNothingPendingAfterTheReset) {
+    Cell a = keep(pair(mkChar('a'), NIL));
+    Cell b = keep(pair(mkChar('b'), NIL));
+    collectExactly();
+    int available = cellsRecovered;
+    unsigned collections = numberGcs;
+    {
+        BulkAllocation bulk;
+        push(NIL);
+        for (int i = 0; i < available; i++) top() = cons(NIL, top());
+    }
+    ASSERT_EQ(freeList, NIL);
+    stackAt(0) = stackAt(1) = NIL;   // now only the allocation below holds a and b
+    consGC = 0;
+    std::string text = errorFrom([&] { pair(a, b); });
+    EXPECT_NE(text.find("Garbage collection fails to reclaim sufficient space"), std::string::npos) << text;
+    EXPECT_EQ(cellsRecovered, available);
+    EXPECT_EQ(numberGcs, collections);
+
+    storage(CTRL_RESET);   // what the command loop does before the next command
+    EXPECT_EQ(pendingFst, NIL);
+    EXPECT_EQ(pendingSnd, NIL);
+    collectExactly();
+    EXPECT_TRUE(isFree(a));
+    EXPECT_TRUE(isFree(b));
+    EXPECT_EQ(cellsRecovered, available + 2);
+    EXPECT_EQ(numberGcs, collections + 1);
 }
 
 // ------------------------------------------------------------------ deep graphs

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/gc.h"
+#include "runtime/nativeStack.h"
 #include "tests/unit/tablesSupport.h"
 
 namespace {
@@ -30,6 +31,11 @@ std::string render(Cell e) {
 }
 
 Cell var(const char* s) { return pair(TAG_VARID, static_cast<Cell>(findText(s))); }
+
+Cell keep(Cell c) {
+    push(c);
+    return c;
+}
 
 // ---------------------------------------------------------------- marks
 
@@ -359,6 +365,84 @@ TEST_F(Modules, SavedTextsThatDoNotFitAreTheTextTablesError) {
     EXPECT_EQ(savedExpr, NIL);
     textStorage(CTRL_RESET);
     EXPECT_EQ(savedTextStart, TEXT_SIZE);
+}
+
+// A new last expression whose copy fails leaves the previous one in place, texts and all, so
+// that the repeat string still stands for it; the next copy that works replaces it as usual.
+TEST_F(Modules, AFailedCopyKeepsThePreviousLastExpression) {
+    struct Case {
+        const char* failure;
+        Cell (*make)();   // the new expression, made above the case's own mark
+        const char* message;
+    };
+    const Case cases[] = {
+        {"control stack overflow",
+         [] {
+             // Two control-stack entries for each level of nesting in first components.
+             BulkAllocation bulk;
+             push(var("deep"));
+             for (int i = 0; i < model::stackSize; i++) top() = ap(top(), mkInt(i));
+             return pop();
+         },
+         "Control stack overflow"},
+        {"saved texts that do not fit",
+         [] {
+             int previousArea = TEXT_SIZE - savedTextStart;
+             std::string name(static_cast<std::size_t>(previousArea + 10), 'n');
+             Cell e = var(name.c_str());
+             std::string filler(static_cast<std::size_t>(savedTextStart - textMark - 4), 'q');
+             findText(filler.c_str());   // three characters of room, and the old area's
+             return e;
+         },
+         "Character string storage space exhausted"},
+        {"an exhausted heap",
+         [] {
+             // A list that the copy must take more cells for than the collector can find.
+             Cell e = NIL;
+             {
+                 BulkAllocation bulk;
+                 push(NIL);
+                 for (int i = 0; i < 3 * model::minRecovered; i++) top() = cons(mkInt(i), top());
+                 top() = pair(TAG_LIST, top());
+                 e = ap(var("wide"), top());
+                 top() = e;
+                 garbageCollect();
+                 push(NIL);   // everything else but a few hundred cells
+                 for (int i = cellsRecovered - model::minRecovered / 2; i > 0; i--) top() = cons(NIL, top());
+             }
+             return e;
+         },
+         "Garbage collection fails to reclaim sufficient space"},
+    };
+    // Every cell of the test is rooted on the control stack or in the saved expression: a
+    // stale native word naming a filler would keep a full heap full.
+    ConsGCScope noScan(0);
+    for (const Case& c : cases) {
+        Cell text = keep(pair(TAG_STRING, static_cast<Cell>(findText("previous text"))));
+        Cell previous = ap(var("previousFunction"), text);
+        push(previous);
+        setLastExpr(previous);
+        std::string before = render(previous);
+        Cell saved = savedExpr;
+        int start = savedTextStart;
+        sp = -1;
+
+        int k = startNewModule();
+        Cell e = keep(c.make());
+        std::string shown = errorFrom([&] { setLastExpr(e); });
+        EXPECT_TRUE(contains(shown, c.message)) << c.failure << ": " << shown;
+        EXPECT_EQ(savedExpr, saved) << c.failure;
+        EXPECT_EQ(savedTextStart, start) << c.failure;
+        sp = -1;
+        dropModulesFrom(k);
+        textStorage(CTRL_RESET);   // the reset before the next command keeps it
+        EXPECT_EQ(render(getLastExpr()), before) << c.failure;
+
+        Cell next = keep(var("nextExpression"));
+        setLastExpr(next);
+        EXPECT_EQ(render(getLastExpr()), render(next)) << c.failure;
+        sp = -1;
+    }
 }
 
 TEST_F(Modules, ANewLastExpressionReusesTheSavedArea) {

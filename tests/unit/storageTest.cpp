@@ -321,4 +321,21 @@ TEST_F(Storage, OnlyHeapsThisHostCanAddressAreAllocated) {
     for (const Case& c : cases) EXPECT_EQ(heapSizeFits(c.cells), c.fits) << c.cells;
 }
 
+TEST_F(Storage, AHeapsSizeInBytesCountsBothArraysAndTheMarkBits) {
+    // What install compares with the memory the machine can give.
+    const std::size_t markWordBytes = model::markBitsPerWord / 8;
+    struct Case { int cells; std::size_t bytes; };
+    const Case cases[] = {
+        {model::minHeapSize, 2 * 7500 * sizeof(Cell) + (7500 / model::markBitsPerWord + 1) * markWordBytes},
+        {model::markBitsPerWord - 1, 2 * (model::markBitsPerWord - 1) * sizeof(Cell) + markWordBytes},
+        {model::markBitsPerWord, 2 * model::markBitsPerWord * sizeof(Cell) + 2 * markWordBytes},
+    };
+    for (const Case& c : cases) EXPECT_EQ(heapBytes(c.cells), c.bytes) << c.cells;
+    if (sizeof(std::size_t) > 4 && !KOLU_SMALL_MODEL) {
+        // The largest option's heap: 2^31 - 1 cells of 4 bytes in each array, 2^26 mark words.
+        std::size_t most = static_cast<std::size_t>(model::maxHeapSize);
+        EXPECT_EQ(heapBytes(model::maxHeapSize), 8 * most + (most / 32 + 1) * 4);
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "runtime/gc.h"
 #include "runtime/storage.h"
 #include "toplevel/errors.h"
 
@@ -36,3 +37,18 @@ std::string errorFrom(F&& f) {
     EXPECT_TRUE(recovered) << "expected an error";
     return consoleText();
 }
+
+// Switches the every-allocation collections off for a bulk allocation (quadratic otherwise).
+struct BulkAllocation {
+    bool saved = gcAtEveryAllocation;
+    BulkAllocation() {
+#ifdef KOLU_GC_EVERY_ALLOC
+        gcAtEveryAllocation = false;
+#endif
+    }
+    ~BulkAllocation() {
+#ifdef KOLU_GC_EVERY_ALLOC
+        gcAtEveryAllocation = saved;
+#endif
+    }
+};
