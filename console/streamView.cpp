@@ -46,6 +46,13 @@ static void writeOut(TextWindowRecord* w, const char* text, size_t count) {
         return;
     }
     if (!w->out) return;
+    // Plain ASCII, by far the common case, needs no encoding.
+    size_t ascii = 0;
+    while (ascii < count && (unsigned char)text[ascii] < 0x80) ++ascii;
+    if (ascii == count) {
+        if (count > 0 && std::fwrite(text, 1, count, w->out) != count) consoleOutputFailed(errno);
+        return;
+    }
     char bytes[512];
     size_t length = 0;
     for (size_t i = 0; i < count; ++i) {
