@@ -98,6 +98,14 @@ constexpr int nameHashSize = 256;
 constexpr int textHashSize = 512;
 constexpr int minRecovered = 1000;     // a collection that frees fewer cells is an error
 
+// ---------------------------------------------------------------- type-variable store
+#if KOLU_SMALL_MODEL
+constexpr int tyvarGrowStep = 800;     // records the store grows by (and the size a reset keeps)
+#else
+constexpr int tyvarGrowStep = 4000;
+#endif
+constexpr int typeCacheSize = 10;      // tuple types, simple kinds and variable kinds built once
+
 // ---------------------------------------------------------------- numbers
 #if KOLU_SMALL_MODEL
 constexpr int bigBase = 100;           // big-integer digit base

@@ -180,7 +180,10 @@ void printTypeExpr(Cell t, int d, int base) {
 
 void printSigType(Cell t) {
     if (isTagged(t, TAG_FORALL)) {
-        printTypeExpr(snd(snd(t)), PREC_TOP, length(fst(snd(t))));
+        // A filled kinds list ends in a kind, not in NIL: count its links only.
+        int n = 0;
+        for (Cell ks = fst(snd(t)); isPair(ks); ks = snd(ks)) n++;
+        printTypeExpr(snd(snd(t)), PREC_TOP, n);
     } else {
         printTypeExpr(t, PREC_TOP, 0);
     }

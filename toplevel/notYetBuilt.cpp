@@ -15,14 +15,15 @@ void notAvailable(const char* what) {
 
 // ---------------------------------------------------------------- control routines
 
-void substitution(int) {}
-void staticAnalysis(int) {}
-// Stand-ins: the type checker's and the primitives' installs make the built-in types and the
-// names that the grammar's actions use (see the end of this file).
-static void makeBuiltInTypeCells();
+// Stand-ins: static analysis's install builds the kind of record labels, its reset and mark
+// handle the lists of its parts built so far, and the primitives' install makes the names that
+// the grammar's actions and the type checker use (see the end of this file).
+static void makeExtKind(int what);
+static void staticLists(int what);
 static void makePrimitiveNameCells();
-void typeChecker(int what) {
-    if (what == CTRL_INSTALL) makeBuiltInTypeCells();
+void staticAnalysis(int what) {
+    staticLists(what);
+    makeExtKind(what);
 }
 void compiler(int) {}
 void machine(int) {}
@@ -86,41 +87,12 @@ void externalPrim(Name n, const char* s) {
 }
 
 
-// ---------------------------------------------------------------- well-known cells (stand-ins)
-// Stand-ins for the type checker's built-in types and the prelude names it links, which the
-// printers (runtime/printDeps.h) recognise. 0 means "not made yet"; the printers cope with it.
-
-#include "runtime/printDeps.h"
-
-Cell typeArrow = 0;
-Cell typeList = 0;
-Cell typeNoRow = 0;
-Cell nameNoRec = 0;
-Cell nameFromInt = 0;
-Cell nameFromInteger = 0;
-Cell nameFromDouble = 0;
-
 // ---------------------------------------------------------------- parser's neighbours (stand-ins)
 // The well-known cells and the callbacks that the grammar (frontend/grammar.y) uses, until the
 // type checker, the primitives, static analysis and the script loader provide them.
 
 #include "frontend/parseEntry.h"
 #include "frontend/parseTree.h"
-
-// Stand-ins: the built-in types and constructors of the type checker's install.
-Cell typeUnit = 0;
-Cell nameUnit = 0;
-Cell nameNil = 0;
-
-static void makeBuiltInTypeCells() {
-    typeUnit = newTycon(findText("()"));
-    typeArrow = newTycon(findText("(->)"));
-    typeList = newTycon(findText("[]"));
-    typeNoRow = newTycon(findText("EmptyRow"));
-    nameUnit = newName(findText("()"));
-    nameNil = newName(findText("[]"));
-    nameNoRec = newName(findText("EmptyRec"));
-}
 
 // Stand-ins: the predefined names of the primitives' install.
 Cell nameNegate = 0;
@@ -129,21 +101,18 @@ Cell nameFrom = 0;
 Cell nameFromThen = 0;
 Cell nameFromTo = 0;
 Cell nameFromThenTo = 0;
+Cell nameId = 0;
+Name nameAddEv = 0;   // adds two integers: the evidence of a lacks predicate on an open row
 
 static void makePrimitiveNameCells() {
     nameNegate = newName(findText("negate"));
+    nameId = newName(findText("id"));
     nameFlip = newName(findText("flip"));
     nameFrom = newName(findText("enumFrom"));
     nameFromThen = newName(findText("enumFromThen"));
     nameFromTo = newName(findText("enumFromTo"));
     nameFromThenTo = newName(findText("enumFromThenTo"));
-}
-
-// Stand-in: static analysis keeps each type declaration as (line, (lhs, (rhs, what))).
-void tyconDefn(int line, Cell lhs, Cell rhs, Cell what) {
-    Cell declaration = pair(lhs, pair(rhs, what));
-    Cell entry = pair(mkInt(line), declaration);
-    tyconDefns = cons(entry, tyconDefns);
+    nameAddEv = newName(findText("_addEv"));
 }
 
 // Stand-ins: classes and instances kept as (line, (head, declarations)).
@@ -178,3 +147,65 @@ bool chase(Cell) {
 
 // Stand-in: the negation of an Integer (none exist until big integers do).
 Cell bigNeg(Cell) { noBigIntegers(); }
+
+// ---------------------------------------------------------------- static analysis (stand-ins)
+// Routines of later parts of static analysis and of the type checker that the checks of
+// type expressions and declarations call.
+
+#include "frontend/kinds.h"
+#include "frontend/typeDecls.h"
+#include "frontend/typeExprs.h"
+#include "typecheck/subst.h"
+
+// Stand-in: deriving is not built yet; the deriving list is left unused.
+void deriveClass(Tycon, List, List, Cell) {}
+
+// Stand-in: value declarations do not become bindings yet, so no binding defines a name.
+Cell findBinding(Text, List) { return 0; }
+
+// Stand-in: the constructor's definition has its final shape (itself, or the strict fields
+// with the name of a wrapper), but no code is generated for the wrapper yet.
+void implementCfun(Name c, List strictFields) {
+    if (name(c).arity == 0 || strictFields == NIL) {
+        name(c).defn = c;
+        return;
+    }
+    Name wrapper = newName(inventText());
+    name(c).defn = pair(strictFields, wrapper);
+    name(wrapper).arity = name(c).arity;
+}
+
+// ---------------------------------------------------------------- static analysis's kinds (stand-ins)
+
+#include "frontend/classes.h"
+#include "runtime/gc.h"
+#include "typecheck/entail.h"
+#include "typecheck/subst.h"
+
+// Stand-in: the lists of the parts of static analysis that exist, emptied and marked.
+static Cell* const analysisLists[] = {&currentDeps, &kindFixList, &labelledConstrs};
+static void staticLists(int what) {
+    if (what == CTRL_RESET || what == CTRL_INSTALL)
+        for (Cell* l : analysisLists) *l = NIL;
+    else if (what == CTRL_MARK)
+        for (Cell* l : analysisLists) *l = markExpr(*l);
+}
+
+// Stand-in: the kind of a record label, * -> row -> row, built at install and marked.
+Kind extKind = NIL;
+static void makeExtKind(int what) {
+    if (what == CTRL_INSTALL) {
+        Kind rowToRow = pair(SPEC_ROW, SPEC_ROW);
+        extKind = pair(SPEC_STAR, rowToRow);
+    } else if (what == CTRL_MARK) {
+        extKind = markExpr(extKind);
+    }
+}
+
+// Stand-ins: the record-row instances need the code generator's record functions.
+Inst addRecShowInst(Class, Ext) {
+    errorReport(0, "Sorry, showing records is not available yet in this version of Kolu");
+}
+Inst addRecEqInst(Class, Ext) {
+    errorReport(0, "Sorry, comparing records is not available yet in this version of Kolu");
+}

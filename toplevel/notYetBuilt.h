@@ -1,4 +1,19 @@
-// Telling the user honestly that a command's subsystem is not built yet.
+// Telling the user honestly that a command's subsystem is not built yet, and the stand-ins of later modules.
 #pragma once
 
+#include "runtime/storage.h"
+#include "runtime/tables.h"
+
 void notAvailable(const char* what);
+
+// ---------------------------------------------------------------- stand-ins of later modules
+// Each declaration moves to its module's own header when the real routine lands.
+
+// Deriving: the instance of class (named by className) that a deriving list asks for type t.
+void deriveClass(Tycon t, List context, List components, Cell className);
+// Bindings: the binding of bs that defines text t, or 0.
+Cell findBinding(Text t, List bs);
+// Code generation: constructor c's run-time definition; strictFields are ascending positions.
+void implementCfun(Name c, List strictFields);
+// Primitives: the identity, the run-time definition of every newtype constructor.
+extern Name nameId;

@@ -181,20 +181,25 @@ protected:
         }
     }
 
-    // The declarations the stand-ins of static analysis recorded, in source order.
+    // The type declarations recorded while parsing (tyconDefns, last first), in source order.
     static std::string tycons() {
         std::string out;
-        for (Cell l = tyconDefns; l != NIL; l = snd(l)) {   // last first
-            Cell d = snd(fst(l));   // (lhs, (rhs, what))
+        for (Cell l = tyconDefns; l != NIL; l = snd(l)) {
+            Tycon t = fst(l);
+            Cell d = tycon(t).defn;   // (lhs, rhs) until the declaration is checked
             static const char* const kinds[] = {"data", "newtype", "type", "restricted"};
-            out = kinds[snd(snd(d)) - TYCON_DATATYPE] + (" " + dump(fst(d))) + " = " +
-                  dumpTyconRhs(snd(snd(d)), fst(snd(d))) + (out.empty() ? "" : "; ") + out;
+            out = kinds[tycon(t).what - TYCON_DATATYPE] + (" " + dump(fst(d))) + " = " + dumpTyconRhs(t, snd(d)) +
+                  (out.empty() ? "" : "; ") + out;
         }
         return out;
     }
-    static std::string dumpTyconRhs(Cell what, Cell rhs) {
-        if (what == TYCON_SYNONYM) return dump(rhs);
-        if (what == TYCON_SYNONYM_RESTRICTED) return dump(fst(rhs)) + " in " + dumpList(snd(rhs), dumpRestriction);
+    static std::string dumpTyconRhs(Tycon t, Cell rhs) {
+        if (tycon(t).what == TYCON_SYNONYM) return dump(rhs);
+        if (tycon(t).what == TYCON_SYNONYM_RESTRICTED) {
+            for (Cell l = typeInDefns; l != NIL; l = snd(l))
+                if (fst(fst(l)) == t) return dump(rhs) + " in " + dumpList(snd(fst(l)), dumpRestriction);
+            return dump(rhs) + " in ?";
+        }
         Cell constrs = fst(rhs);
         std::string context;
         if (isTagged(constrs, TAG_QUALIFIED_TYPE)) {
