@@ -111,7 +111,7 @@ protected:
     // "[x, y] :: [type, NIL] = pattern rhs" for a pattern binding; the types only when given.
     static std::string bindingText(Cell b) {
         if (isVar(fst(b))) {
-            std::string out = dump(fst(b)) + typeText(fst(snd(b))) + " =";
+            std::string out = dump(fst(b)) + declaredText(fst(snd(b))) + " =";
             for (Cell as = snd(snd(b)); as != NIL; as = snd(as))
                 out += (as == snd(snd(b)) ? " " : " | ") + argsText(fst(fst(as))) + " " + dumpRhs(snd(fst(as)));
             return out;
@@ -121,7 +121,7 @@ protected:
         Cell definition = snd(snd(b));
         return dumpList(fst(b), dump) + types + " = " + dump(fst(definition)) + " " + dumpRhs(snd(definition));
     }
-    static std::string typeText(Type t) { return t == NIL ? "" : " :: " + printed(printType, t); }
+    static std::string declaredText(Type t) { return t == NIL ? "" : " :: " + printed(printType, t); }
     // An argument list, "scoped [a] " in front when its annotations scoped type variables.
     static std::string argsText(Cell args) {
         if (!isTagged(args, TAG_BOUNDTYVARS)) return dumpList(args, dump);
