@@ -6,11 +6,13 @@
 #include "frontend/typeDecls.h"
 
 #include "console/console.h"
+#include "frontend/bindings.h"
 #include "frontend/classes.h"
 #include "frontend/parseEntry.h"
 #include "frontend/parseTree.h"
 #include "frontend/typeExprs.h"
 #include "runtime/nativeStack.h"
+#include "runtime/primitives.h"
 #include "runtime/printer.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"

@@ -95,6 +95,8 @@ bool nameThisModule(Cell n) {
     return marksInUse == 0 || n >= moduleMarks[marksInUse - 1].nameMark;
 }
 
+bool pendingForThisModule(Cell n) { return name(n).defn == SPEC_DEFN_PENDING && nameThisModule(n); }
+
 // The number of marks, from mark 0, whose saved height of a table is not above entry.
 template <typename Height>
 static int moduleOf(Cell entry, Height height) {

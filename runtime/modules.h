@@ -34,6 +34,11 @@ int startNewModule();
 void dropModulesFrom(int k);
 // True when n was created after the latest mark (or there is no mark).
 bool nameThisModule(Cell n);
+// True when the script being read may define name n although n exists: n is declared but not
+// yet defined (SPEC_DEFN_PENDING) and was made by this script. The prelude, read before any
+// mark exists, so also takes the names that the install left pending; a later script may
+// not, since no drop of its mark would give such a name back.
+bool pendingForThisModule(Cell n);
 // The number of marks whose saved height of that table is not above the entry.
 int moduleThisName(Cell n);
 int moduleThisTycon(Cell t);

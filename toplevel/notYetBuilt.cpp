@@ -15,21 +15,16 @@ void notAvailable(const char* what) {
 
 // ---------------------------------------------------------------- control routines
 
-// Stand-ins: static analysis's install builds the kind of record labels, its reset and mark
-// handle the lists of its parts built so far, and the primitives' install makes the names that
-// the grammar's actions and the type checker use (see the end of this file).
+// Stand-ins: static analysis's install builds the kind of record labels, and its reset and
+// mark handle the lists of its parts built so far (see the end of this file).
 static void makeExtKind(int what);
 static void staticLists(int what);
-static void makePrimitiveNameCells();
 void staticAnalysis(int what) {
     staticLists(what);
     makeExtKind(what);
 }
 void compiler(int) {}
 void machine(int) {}
-void builtIn(int what) {
-    if (what == CTRL_INSTALL) makePrimitiveNameCells();
-}
 
 // ---------------------------------------------------------------- scripts and projects
 
@@ -52,11 +47,6 @@ void projectCommand() { notAvailable(":project"); }
 void editCommand() { notAvailable(":edit"); }
 void findCommand() { notAvailable(":find"); }
 
-// ---------------------------------------------------------------- machine-dependent services
-
-// Stand-in: the primitive that a cycle of indirections becomes (the primitive table's).
-Cell nameBlackHole = NIL;
-
 // ---------------------------------------------------------------- big integers (stand-ins)
 // Stand-ins for the big-integer module's constructors that the lexer calls for literals
 // beyond the Int range; until it exists such a literal is an honest error.
@@ -70,16 +60,13 @@ Cell bigShift(Cell, int, int) { noBigIntegers(); }
 
 // ---------------------------------------------------------------- tables' neighbours (stand-ins)
 // Stand-ins used by runtime/tables.cpp, runtime/modules.cpp and runtime/text.cpp until the
-// code store, the primitive table and the parse-tree construction define them.
+// code store defines them.
 
 #include "runtime/tables.h"
 #include "runtime/text.h"
 
 // Stand-in: the code store's high-water mark (the abstract machine's).
 int codeMark = 0;
-
-// Stand-in: the primitive table, empty but for its closing all-zero record.
-PrimitiveEntry primitives[] = {{nullptr, 0, nullptr}};
 
 // Stand-in: the code store's report of a primitive name that is not in the table.
 void externalPrim(Name n, const char* s) {
@@ -88,32 +75,11 @@ void externalPrim(Name n, const char* s) {
 
 
 // ---------------------------------------------------------------- parser's neighbours (stand-ins)
-// The well-known cells and the callbacks that the grammar (frontend/grammar.y) uses, until the
-// type checker, the primitives, static analysis and the script loader provide them.
+// The callbacks that the grammar (frontend/grammar.y) uses, until static analysis and the
+// script loader provide them.
 
 #include "frontend/parseEntry.h"
 #include "frontend/parseTree.h"
-
-// Stand-ins: the predefined names of the primitives' install.
-Cell nameNegate = 0;
-Cell nameFlip = 0;
-Cell nameFrom = 0;
-Cell nameFromThen = 0;
-Cell nameFromTo = 0;
-Cell nameFromThenTo = 0;
-Cell nameId = 0;
-Name nameAddEv = 0;   // adds two integers: the evidence of a lacks predicate on an open row
-
-static void makePrimitiveNameCells() {
-    nameNegate = newName(findText("negate"));
-    nameId = newName(findText("id"));
-    nameFlip = newName(findText("flip"));
-    nameFrom = newName(findText("enumFrom"));
-    nameFromThen = newName(findText("enumFromThen"));
-    nameFromTo = newName(findText("enumFromTo"));
-    nameFromThenTo = newName(findText("enumFromThenTo"));
-    nameAddEv = newName(findText("_addEv"));
-}
 
 // Stand-ins: classes and instances kept as (line, (head, declarations)).
 void classDefn(int line, Cell head, Cell decls) {
@@ -125,16 +91,6 @@ void instDefn(int line, Cell head, Cell decls) {
     Cell declaration = pair(head, decls);
     Cell entry = pair(mkInt(line), declaration);
     instDefns = cons(entry, instDefns);
-}
-
-// Stand-ins: the default and primitive declarations, recorded as static analysis records them.
-void defaultDefn(int line, Cell types) {
-    defaultDefns = types;
-    defaultLine = line;
-}
-void primDefn(Cell line, Cell names, Cell type) {
-    Cell entry = pair(line, pair(names, type));
-    primDefns = cons(entry, primDefns);
 }
 
 // Stand-in: the import chase counts its calls; a test may make the script wait.
@@ -160,8 +116,21 @@ Cell bigNeg(Cell) { noBigIntegers(); }
 // Stand-in: deriving is not built yet; the deriving list is left unused.
 void deriveClass(Tycon, List, List, Cell) {}
 
-// Stand-in: value declarations do not become bindings yet, so no binding defines a name.
-Cell findBinding(Text, List) { return 0; }
+// Stand-in: the innermost level's pattern variables, pattern checks' destination, is the only
+// scope until the dependency analysis keeps its stacks of levels.
+List scopeVars = NIL;
+
+// Stand-in: constructions by field labels are the dependency analysis's to check.
+void depConFlds(int line, Cell, bool) {
+    errorReport(line, "Sorry, constructions by field labels are not available yet in this version of Kolu");
+}
+
+// Stand-in: the source line of a right-hand side, that of its first guard when guarded.
+int rhsLine(Cell rhs) {
+    while (isTagged(rhs, TAG_LET)) rhs = snd(snd(rhs));
+    if (isTagged(rhs, TAG_GUARDED)) return intOf(fst(fst(snd(rhs))));
+    return intOf(fst(rhs));
+}
 
 // Stand-in: the constructor's definition has its final shape (itself, or the strict fields
 // with the name of a wrapper), but no code is generated for the wrapper yet.
@@ -177,13 +146,14 @@ void implementCfun(Name c, List strictFields) {
 
 // ---------------------------------------------------------------- static analysis's kinds (stand-ins)
 
+#include "frontend/bindings.h"
 #include "frontend/classes.h"
 #include "runtime/gc.h"
 #include "typecheck/entail.h"
 #include "typecheck/subst.h"
 
 // Stand-in: the lists of the parts of static analysis that exist, emptied and marked.
-static Cell* const analysisLists[] = {&currentDeps, &kindFixList, &labelledConstrs};
+static Cell* const analysisLists[] = {&currentDeps, &kindFixList, &labelledConstrs, &patVars, &scopeVars};
 static void staticLists(int what) {
     if (what == CTRL_RESET || what == CTRL_INSTALL)
         for (Cell* l : analysisLists) *l = NIL;

@@ -11,9 +11,11 @@ void notAvailable(const char* what);
 
 // Deriving: the instance of class (named by className) that a deriving list asks for type t.
 void deriveClass(Tycon t, List context, List components, Cell className);
-// Bindings: the binding of bs that defines text t, or 0.
-Cell findBinding(Text t, List bs);
+// Dependency analysis: the scope stack's pattern variables, innermost level first.
+extern List scopeVars;
+// Dependency analysis: checks a construction by field labels, in an expression or a pattern.
+void depConFlds(int line, Cell e, bool pattern);
+// Type checker: the source line of a right-hand side.
+int rhsLine(Cell rhs);
 // Code generation: constructor c's run-time definition; strictFields are ascending positions.
 void implementCfun(Name c, List strictFields);
-// Primitives: the identity, the run-time definition of every newtype constructor.
-extern Name nameId;

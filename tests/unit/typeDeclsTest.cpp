@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/primitives.h"
 #include "tests/unit/declSupport.h"
-#include "toplevel/notYetBuilt.h"
 
 namespace {
 

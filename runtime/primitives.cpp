@@ -1,0 +1,236 @@
+// The primitive table, the shared cells of (:) applied to each character, and the names that the primitives module makes at install.
+//
+// The routines belong to the abstract machine's primitives, which are not part of the
+// interpreter yet: every entry's routine is null for now, so the names, arities and table
+// order are fixed and registration works, but no primitive runs.
+#include "runtime/primitives.h"
+
+#include "runtime/gc.h"
+#include "runtime/text.h"
+#include "toplevel/broadcast.h"
+#include "typecheck/wellKnown.h"
+
+// ---------------------------------------------------------------- the table
+
+PrimitiveEntry primitives[] = {
+    // control and enumerations
+    {"fatbar", 2, nullptr}, {"fail", 0, nullptr}, {"gcBhole", 0, nullptr}, {"error", 1, nullptr},
+    {"sel", 3, nullptr}, {"if", 3, nullptr}, {"trace", 2, nullptr}, {"conCmp", 2, nullptr},
+    {"enRange", 1, nullptr}, {"enIndex", 2, nullptr}, {"enInRng", 2, nullptr}, {"enToEn", 2, nullptr},
+    {"enFrEn", 1, nullptr}, {"enFrom", 1, nullptr}, {"enFrTh", 2, nullptr}, {"enFrTo", 2, nullptr},
+    // arrays
+    {"primArray", 3, nullptr}, {"primUpdate", 3, nullptr}, {"primAccum", 4, nullptr},
+    {"primAccumArray", 5, nullptr}, {"primAmap", 2, nullptr}, {"primSubscript", 3, nullptr},
+    {"primBounds", 1, nullptr}, {"primElems", 1, nullptr}, {"eltUndef", 0, nullptr}, {"outBounds", 2, nullptr},
+    // the value printer
+    {"print", 3, nullptr}, {"nprint", 3, nullptr}, {"lprint", 2, nullptr}, {"nlprint", 2, nullptr},
+    {"sprint", 2, nullptr}, {"nsprint", 2, nullptr},
+    // Int
+    {"primMinInt", 0, nullptr}, {"primMaxInt", 0, nullptr}, {"primPlusInt", 2, nullptr},
+    {"primMinusInt", 2, nullptr}, {"primMulInt", 2, nullptr}, {"primDivInt", 2, nullptr},
+    {"primQuotInt", 2, nullptr}, {"primModInt", 2, nullptr}, {"primRemInt", 2, nullptr},
+    {"primNegInt", 1, nullptr}, {"primEvenInt", 1, nullptr}, {"primQrmInt", 2, nullptr},
+    // Integer
+    {"primPlusInteger", 2, nullptr}, {"primMinusInteger", 2, nullptr}, {"primMulInteger", 2, nullptr},
+    {"primQrmInteger", 2, nullptr}, {"primNegInteger", 1, nullptr}, {"primEvenInteger", 1, nullptr},
+    // Float and Double
+    {"primPlusFloat", 2, nullptr}, {"primMinusFloat", 2, nullptr}, {"primMulFloat", 2, nullptr},
+    {"primDivFloat", 2, nullptr}, {"primNegFloat", 1, nullptr},
+    {"primPlusDouble", 2, nullptr}, {"primMinusDouble", 2, nullptr}, {"primMulDouble", 2, nullptr},
+    {"primDivDouble", 2, nullptr}, {"primNegDouble", 1, nullptr},
+    {"primPiFloat", 0, nullptr}, {"primSinFloat", 1, nullptr}, {"primCosFloat", 1, nullptr},
+    {"primTanFloat", 1, nullptr}, {"primAsinFloat", 1, nullptr}, {"primAcosFloat", 1, nullptr},
+    {"primAtanFloat", 1, nullptr}, {"primExpFloat", 1, nullptr}, {"primLogFloat", 1, nullptr},
+    {"primSqrtFloat", 1, nullptr}, {"primFloatToInt", 1, nullptr}, {"primFloatRadix", 1, nullptr},
+    {"primFloatDigits", 1, nullptr}, {"primFloatRange", 1, nullptr}, {"primFloatDecode", 1, nullptr},
+    {"primFloatEncode", 2, nullptr},
+    {"primPiDouble", 0, nullptr}, {"primSinDouble", 1, nullptr}, {"primCosDouble", 1, nullptr},
+    {"primTanDouble", 1, nullptr}, {"primAsinDouble", 1, nullptr}, {"primAcosDouble", 1, nullptr},
+    {"primAtanDouble", 1, nullptr}, {"primExpDouble", 1, nullptr}, {"primLogDouble", 1, nullptr},
+    {"primSqrtDouble", 1, nullptr}, {"primDoubleToInt", 1, nullptr}, {"primDoubleRadix", 1, nullptr},
+    {"primDoubleDigits", 1, nullptr}, {"primDoubleRange", 1, nullptr}, {"primDoubleDecode", 1, nullptr},
+    {"primDoubleEncode", 2, nullptr},
+    // characters and conversions
+    {"primIntToChar", 1, nullptr}, {"primCharToInt", 1, nullptr}, {"primIntToFloat", 1, nullptr},
+    {"primIntToDouble", 1, nullptr}, {"primDoubleToFloat", 1, nullptr}, {"primIntToInteger", 1, nullptr},
+    {"primIntegerToInt", 1, nullptr}, {"primIntegerToFloat", 1, nullptr}, {"primIntegerToDouble", 1, nullptr},
+    // comparisons
+    {"primEqInt", 2, nullptr}, {"primCmpInt", 2, nullptr}, {"primEqInteger", 2, nullptr},
+    {"primCmpInteger", 2, nullptr}, {"primEqChar", 2, nullptr}, {"primCmpChar", 2, nullptr},
+    {"primEqFloat", 2, nullptr}, {"primCmpFloat", 2, nullptr}, {"primEqDouble", 2, nullptr},
+    {"primCmpDouble", 2, nullptr},
+    // showing numbers, strictness
+    {"primShowsInt", 3, nullptr}, {"primShowsInteger", 3, nullptr}, {"primShowsFloat", 3, nullptr},
+    {"primShowsDouble", 3, nullptr}, {"strict", 2, nullptr}, {"seq", 2, nullptr},
+    // I/O
+    {"uncaughtIO", 1, nullptr}, {"doneIO", 1, nullptr}, {"lunitIO", 3, nullptr}, {"runitIO", 3, nullptr},
+    {"lbindIO", 4, nullptr}, {"rbindIO", 4, nullptr}, {"passIO", 4, nullptr}, {"getCh", 2, nullptr},
+    {"getChar", 2, nullptr}, {"hGetChar", 3, nullptr}, {"putChar", 3, nullptr}, {"hPutChar", 4, nullptr},
+    {"putStr", 3, nullptr}, {"hPutStr", 4, nullptr}, {"hreader", 1, nullptr}, {"hGetContents", 3, nullptr},
+    {"getContents", 2, nullptr}, {"openFile", 4, nullptr}, {"stdin", 0, nullptr}, {"stdout", 0, nullptr},
+    {"stderr", 0, nullptr}, {"hIsEOF", 3, nullptr}, {"hFlush", 3, nullptr}, {"hClose", 3, nullptr},
+    {"readFile", 3, nullptr}, {"writeFile", 4, nullptr}, {"appendFile", 4, nullptr},
+    {"userError", 1, nullptr}, {"isUserError", 1, nullptr}, {"isIllegalError", 1, nullptr},
+    {"isAlreadyExists", 1, nullptr}, {"isAlreadyInUse", 1, nullptr}, {"isFullError", 1, nullptr},
+    {"isEOFError", 1, nullptr}, {"isPermissionError", 1, nullptr}, {"ioeGetHandle", 1, nullptr},
+    {"ioeGetFileName", 1, nullptr},
+    // references and state threads
+    {"newRef", 3, nullptr}, {"getRef", 3, nullptr}, {"setRef", 4, nullptr}, {"eqRef", 2, nullptr},
+    {"runST", 1, nullptr}, {"STReturn", 1, nullptr}, {"STBind", 3, nullptr}, {"STInter", 2, nullptr},
+    {"STNew", 2, nullptr}, {"STAssign", 3, nullptr}, {"STDeref", 2, nullptr}, {"STMutVarEq", 2, nullptr},
+    {"STNewArr", 4, nullptr}, {"STReadArr", 4, nullptr}, {"STWriteArr", 5, nullptr}, {"STFreeze", 2, nullptr},
+    {"STArrEq", 2, nullptr},
+    // extensible records
+    {"recExt", 3, nullptr}, {"recBrk", 2, nullptr}, {"recSel", 2, nullptr}, {"recShw", 5, nullptr},
+    {"recEq", 6, nullptr},
+    {nullptr, 0, nullptr},
+};
+
+// ---------------------------------------------------------------- shared cells
+
+static Cell consCharTable[model::numChar];
+
+Cell consChar(int c) {
+    if (c < 0) c += model::numChar;
+    assert(c >= 0 && c < model::numChar);
+    return consCharTable[c];
+}
+
+// ---------------------------------------------------------------- names
+
+Name nameFatbar = 0, nameFail = 0, nameIf = 0, nameSel = 0, nameIStrict = 0, nameISeq = 0;
+Name namePrint = 0, nameNPrint = 0, nameLPrint = 0, nameNLPrint = 0, nameSPrint = 0, nameNSPrint = 0;
+Name nameConCmp = 0, nameEnRange = 0, nameEnIndex = 0, nameEnInRng = 0, nameEnToEn = 0, nameEnFrEn = 0,
+     nameEnFrom = 0, nameEnFrTo = 0, nameEnFrTh = 0;
+Name nameBlackHole = 0, nameInd = 0, nameEltUndef = 0, nameOutBounds = 0;
+Name nameUncaught = 0, nameDone = 0, namePass = 0, nameHreader = 0;
+Name nameRecExt = 0, nameRecBrk = 0, nameRecSel = 0, nameRecShw = 0, nameRecEq = 0, nameAddEv = 0;
+
+Name nameNegate = 0, nameFlip = 0, nameFrom = 0, nameFromThen = 0, nameFromTo = 0, nameFromThenTo = 0,
+     nameAnd = 0, nameOr = 0, nameFst = 0, nameSnd = 0, nameId = 0, nameOtherwise = 0, nameError = 0,
+     nameUndefined = 0, nameComp = 0, nameApp = 0, nameShowField = 0, nameShowParen = 0, nameRangeSize = 0,
+     nameCompAux = 0, namePmInt = 0, namePmInteger = 0, namePmFlt = 0, namePmNpk = 0, namePmSub = 0;
+
+namespace {
+
+struct InternalName {
+    const char* text;
+    const char* primitive;
+    Name* kept;
+};
+
+// In the order they are made.
+const InternalName internalNames[] = {
+    {"_FATBAR", "fatbar", &nameFatbar},
+    {"_FAIL", "fail", &nameFail},
+    {"_IF", "if", &nameIf},
+    {"_SEL", "sel", &nameSel},
+    {"_strict", "strict", &nameIStrict},
+    {"_seq", "seq", &nameISeq},
+    {"_print", "print", &namePrint},
+    {"_nprint", "nprint", &nameNPrint},
+    {"_lprint", "lprint", &nameLPrint},
+    {"_nlprint", "nlprint", &nameNLPrint},
+    {"_sprint", "sprint", &nameSPrint},
+    {"_nsprint", "nsprint", &nameNSPrint},
+    {"_concmp", "conCmp", &nameConCmp},
+    {"_range", "enRange", &nameEnRange},
+    {"_index", "enIndex", &nameEnIndex},
+    {"_inRange", "enInRng", &nameEnInRng},
+    {"_ToEnum", "enToEn", &nameEnToEn},
+    {"_FrEnum", "enFrEn", &nameEnFrEn},
+    {"_From", "enFrom", &nameEnFrom},
+    {"_FromTo", "enFrTo", &nameEnFrTo},
+    {"_FromThen", "enFrTh", &nameEnFrTh},
+    {"_Gc Black Hole", "gcBhole", &nameBlackHole},
+    {"_indirect", "error", &nameInd},
+    {"_undefined_array_element", "eltUndef", &nameEltUndef},
+    {"_out_of_bounds", "outBounds", &nameOutBounds},
+    {"_uncaught", "uncaughtIO", &nameUncaught},
+    {"_done", "doneIO", &nameDone},
+    {"_pass", "passIO", &namePass},
+    {"_hreader", "hreader", &nameHreader},
+    {"_recExt", "recExt", &nameRecExt},
+    {"_recBrk", "recBrk", &nameRecBrk},
+    {"_recSel", "recSel", &nameRecSel},
+    {"_recShw", "recShw", &nameRecShw},
+    {"_recEq", "recEq", &nameRecEq},
+    {"_addEv", "primPlusInt", &nameAddEv},
+};
+
+struct PredefinedName {
+    const char* text;
+    Name* kept;
+};
+
+// In the order they are made.
+const PredefinedName predefinedNames[] = {
+    {"negate", &nameNegate},
+    {"flip", &nameFlip},
+    {"enumFrom", &nameFrom},
+    {"enumFromThen", &nameFromThen},
+    {"enumFromTo", &nameFromTo},
+    {"enumFromThenTo", &nameFromThenTo},
+    {"&&", &nameAnd},
+    {"||", &nameOr},
+    {"fst", &nameFst},
+    {"snd", &nameSnd},
+    {"id", &nameId},
+    {"otherwise", &nameOtherwise},
+    {"error", &nameError},
+    {"undefined", &nameUndefined},
+    {".", &nameComp},
+    {"++", &nameApp},
+    {"showField", &nameShowField},
+    {"showParen", &nameShowParen},
+    {"rangeSize", &nameRangeSize},
+    {"primCompAux", &nameCompAux},
+    {"primPmInt", &namePmInt},
+    {"primPmInteger", &namePmInteger},
+    {"primPmFlt", &namePmFlt},
+    {"primPmNpk", &namePmNpk},
+    {"primPmSub", &namePmSub},
+};
+
+// The shared cells need the list constructor, which the type checker's install made.
+void makeConsChars() {
+    for (int c = 0; c < model::numChar; c++) consCharTable[c] = pair(nameCons, static_cast<Cell>(MIN_CHAR + c));
+}
+
+// The internal names keep number 0, so the evaluator reduces them, except the two whose
+// arguments the printers skip.
+void makeInternalNames() {
+    for (const InternalName& i : internalNames) {
+        Name n = newName(findText(i.text));
+        addPrim(0, n, i.primitive, NIL);
+        *i.kept = n;
+    }
+    name(nameInd).number = NUMBER_DICTIONARY;
+    name(nameAddEv).number = NUMBER_DICTIONARY;
+}
+
+void makePredefinedNames() {
+    for (const PredefinedName& p : predefinedNames) {
+        Name n = newName(findText(p.text));
+        name(n).defn = SPEC_DEFN_PENDING;
+        *p.kept = n;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- control
+
+void builtIn(int what) {
+    switch (what) {
+        case CTRL_MARK:
+            for (Cell& c : consCharTable) c = markExpr(c);
+            break;
+        case CTRL_INSTALL:
+            makeConsChars();
+            makeInternalNames();
+            makePredefinedNames();
+            break;
+        default: break;
+    }
+}
