@@ -258,6 +258,10 @@ TEST_F(Depends, NamesResolveToTheirInnermostBinding) {
         {"f m = do { x <- m; let { y = x }; m y }", "{f m = (do x <- m; let {y = x}; m y)}"},
         {"f x = case x of { (x, y) -> x; z | z -> f z }", "{f x = (case x of {((,) x2 y) = x2} {z | z = f z})}"},
         {"f = \\x -> \\x -> x", "{f = (\\x -> (\\x2 -> x2))}"},
+        {"f (x :: a) = (x :: a)", "{f (scoped a) (:: x a) = (:: x a)}"},
+        {"f = \\(x :: b) y -> y", "{f = (\\(scoped b) (:: x b) y -> y)}"},
+        {"f = [x | (x :: c) <- []]", "{f = [x | (scoped c) (:: x c) <- %[]]}"},
+        {"f = 1 :: Int", "{f = (:: 1 %Int)}"},
         {"f | True = negate 1\n  | False = 0", "{f | %True = %negate 1 | %False = 0}"},
         {"f = x where (x, y) = (1, x)", "{f = x where {(,) x2 y = (,) 1 x3}}"},
     };
@@ -315,6 +319,8 @@ TEST_F(Depends, ExpressionErrors) {
         {"f x = ~x", 3, "Illegal `~' in expression"},
         {"f = _", 3, "Illegal `_' in expression"},
         {"f x | x = 1\n    | y = 0", 4, "Undefined variable \"y\""},
+        {"f = Maybe", 3, "Undefined constructor function \"Maybe\""},
+        {"f = (1 :: Maybe)", 3, "Undefined type constructor \"Maybe\""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(analyseError(types + c.script + "\n"), errorAt(c.line, c.message)) << c.script;
@@ -342,7 +348,9 @@ protected:
     static inline const std::string records = types +
                                               "data R = A { x :: Int, y :: Int } | B { x :: Int }\n"   // line 3
                                               "data S = C { z :: Int }\n"                              // line 4
-                                              "data T = T !Int Bool\n";                                // line 5
+                                              "data T = T !Int Bool\n"                                 // line 5
+                                              "data P = P Bool !Int (forall a. a -> a)\n"              // line 6
+                                              "data Eval a => Q a = Q !a\n";                           // line 7
 };
 
 TEST_F(Records, ConstructionsAndUpdatesResolveTheirFields) {
@@ -381,11 +389,13 @@ TEST_F(Records, RecordErrors) {
         {"f r = r {}", "Empty field list in update"},
         {"f = (a = 1, b = 2, a = 3)", "Repeated label \"a\" in record (a=1, b=2, a=3)\n"},
         {"f = T {}", "Construction does not define strict field\nExpression : T{}\nField      : 1\n"},
+        {"f = P {}", "Construction does not define strict field\nExpression : P{}\nField      : 2\n"},
+        {"f = Q {}", "Construction does not define strict field\nExpression : Q{}\nField      : 1\n"},
         {"f = T { x = 1 }", "Constructor \"T\" does not have selected fields in T{x = 1}\n"},
         {"f = C { x = 1 }", "Constructor \"C\" does not have selected fields in C{x = 1}\n"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(analyseError(records + c.script + "\n"), errorAt(6, c.message)) << c.script;
+        EXPECT_EQ(analyseError(records + c.script + "\n"), errorAt(8, c.message)) << c.script;
         again();
     }
 }
