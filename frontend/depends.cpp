@@ -57,9 +57,8 @@ Cell& depsSlot(Cell b) { return fst(snd(b)); }
 
 Text textOf(Cell varOrCon) { return static_cast<Text>(snd(varOrCon)); }
 
-// A local declaration list becomes bindings, resolved in a new level of their own; inner
-// (a right-hand side, or an expression through body) is analysed inside that level. Returns
-// the groups.
+// A local declaration list becomes bindings, resolved in a new level of their own; returns
+// their groups. The caller analyses what the bindings scope over in that level, then leaves it.
 List localBindings(Cell decls) {
     List bs = declsToBindings(decls);
     enterBindings(bs);

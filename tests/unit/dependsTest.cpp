@@ -306,6 +306,12 @@ TEST_F(Depends, PromptExpressionsAreAnalysedInAnEmptyScope) {
     }
 }
 
+TEST_F(Depends, PromptErrorsHaveNoLine) {
+    EXPECT_EQ(reported([&] { analyseExp("\\x -> y"); }), errorLine("Undefined variable \"y\""));
+    EXPECT_EQ(reported([&] { analyseExp("(a = 1, a = 2)"); }), errorLine("Repeated label \"a\" in record (a=1, a=2)\n"));
+    EXPECT_EQ(reported([&] { analyseExp("let { f = g } in f"); }), errorLine("Undefined variable \"g\""));
+}
+
 TEST_F(Depends, ExpressionErrors) {
     const struct {
         const char* script;
