@@ -344,7 +344,13 @@ TEST_F(Depends, FormsThatNoScriptWritesAreRefused) {
     EXPECT_EQ(reported([&] { depExpr(0, applied); }), errorLine("Illegal application of record"))
         << "a label applied to a value alone";
     Cell strange = pair(TAG_NUMERIC_CASE, NIL);
+    std::string box;
+    static std::string* shownBox;
+    shownBox = &box;
+    errorBox = [](const char* text, const char* caption) { *shownBox = std::string(caption) + ": " + text; };
     EXPECT_EQ(errorFrom([&] { depExpr(0, strange); }), "INTERNAL ERROR: in depExpr\n");
+    errorBox = consoleMessageBox;
+    EXPECT_EQ(box, std::string(appName) + ": INTERNAL ERROR: in depExpr");
 }
 
 // ------------------------------------------------ records
