@@ -40,8 +40,11 @@ const char* className(Class c) { return textToStr(cclass(c).text); }
 // Appends x to the list whose first and last links are first and last.
 void appendLink(List& first, Cell& last, Cell x) {
     Cell link = cons(x, NIL);
-    if (first == NIL) first = link;
-    else snd(last) = link;
+    if (first == NIL) {
+        first = link;
+    } else {
+        snd(last) = link;
+    }
     last = link;
 }
 
@@ -361,8 +364,11 @@ void checkOverlap(Inst i) {
         overlapError(i, x, bi);
     }
     Cell link = cons(i, at);
-    if (before == NIL) cclass(c).instances = link;
-    else snd(before) = link;
+    if (before == NIL) {
+        cclass(c).instances = link;
+    } else {
+        snd(before) = link;
+    }
     substitution(CTRL_RESET);
 }
 

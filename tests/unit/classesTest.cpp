@@ -144,6 +144,17 @@ TEST_F(Classes, ErrorsOfInstanceDeclarations) {
     }
 }
 
+// The grammar only reads class predicates as instance heads; a lacks predicate handed over
+// as one is refused all the same.
+TEST_F(Classes, AnInstanceOfALacksPredicateIsIllegal) {
+    ConsGCScope scanning(1);
+    Cell r = pair(TAG_VARID, static_cast<Cell>(findText("r")));
+    Cell head = ap(label("x"), r);
+    Cell decl = pair(NIL, head);
+    instDefn(7, decl, NIL);
+    EXPECT_EQ(reported([] { checkInstDefn(fst(instDefns)); }), "ERROR: Illegal predicate in instance declaration\n");
+}
+
 // ------------------------------------------------ names that implement a class
 
 TEST_F(Classes, DictionariesOfOneEntryAreThatEntry) {
