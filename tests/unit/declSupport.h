@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "frontend/bindings.h"
 #include "frontend/classes.h"
+#include "frontend/defaultPrim.h"
 #include "frontend/kinds.h"
 #include "frontend/typeDecls.h"
 #include "frontend/typeExprs.h"
@@ -13,6 +15,7 @@
 #include "runtime/printer.h"
 #include "tests/unit/typeSupport.h"
 #include "toplevel/broadcast.h"
+#include "toplevel/notYetBuilt.h"
 #include "toplevel/options.h"
 #include "typecheck/subst.h"
 #include "typecheck/wellKnown.h"
@@ -72,6 +75,66 @@ protected:
     }
     std::string declError(const std::string& script, const std::string& groups = "") {
         return reported([&] { declare(script, groups); });
+    }
+
+    // Reads script and runs the driver's steps up to its bindings: the type declarations as
+    // declare does, each primitive declaration (newest first), the default check, and the
+    // value declarations turned into bindings, which valDefns then holds.
+    void bind(const std::string& script) {
+        declare(script);
+        ConsGCScope scanning(1);
+        for (Cell ps = primDefns; ps != NIL; ps = snd(ps)) checkPrimDefn(fst(ps));
+        primDefns = NIL;
+        checkDefaultDefns();
+        valDefns = declsToBindings(valDefns);
+    }
+    std::string bindError(const std::string& script) {
+        return reported([&] { bind(script); });
+    }
+    // What the dependency analysis does with the argument patterns of every alternative of
+    // the variable bindings in valDefns: each list checked in one scope of its own, in a frame
+    // of scoped type variables that wraps the list when an annotation scoped any.
+    void bindArguments() {
+        ConsGCScope scanning(1);
+        for (Cell bs = valDefns; bs != NIL; bs = snd(bs)) {
+            if (!isVar(fst(fst(bs)))) continue;
+            for (Cell as = snd(snd(fst(bs))); as != NIL; as = snd(as)) {
+                scopeVars = cons(NIL, NIL);
+                enterScopedTyvars();
+                bindPats(rhsLine(snd(fst(as))), fst(fst(as)));
+                fst(fst(as)) = leaveScopedTyvars(fst(fst(as)));
+            }
+        }
+        scopeVars = NIL;
+    }
+    std::string bindings(const std::string& script) {
+        return orError([&] {
+            bind(script);
+            bindArguments();
+            return dumpList(valDefns, bindingText);
+        });
+    }
+
+    // A binding written out: "f :: type = args rhs | args rhs" for a variable binding,
+    // "[x, y] :: [type, NIL] = pattern rhs" for a pattern binding; the types only when given.
+    static std::string bindingText(Cell b) {
+        if (isVar(fst(b))) {
+            std::string out = dump(fst(b)) + declaredText(fst(snd(b))) + " =";
+            for (Cell as = snd(snd(b)); as != NIL; as = snd(as))
+                out += (as == snd(snd(b)) ? " " : " | ") + argsText(fst(fst(as))) + " " + dumpRhs(snd(fst(as)));
+            return out;
+        }
+        std::string types;
+        if (fst(snd(b)) != NIL) types = " :: " + dumpList(fst(snd(b)), [](Cell t) { return t == NIL ? std::string("NIL") : printed(printType, t); });
+        Cell definition = snd(snd(b));
+        return dumpList(fst(b), dump) + types + " = " + dump(fst(definition)) + " " + dumpRhs(snd(definition));
+    }
+    static std::string declaredText(Type t) { return t == NIL ? "" : " :: " + printed(printType, t); }
+    // An argument list, "scoped [a] " in front when its annotations scoped type variables.
+    static std::string argsText(Cell args) {
+        if (!isTagged(args, TAG_BOUNDTYVARS)) return dumpList(args, dump);
+        return "scoped " + dumpList(fst(snd(args)), [](Cell e) { return dump(fst(e)); }) + " " +
+               dumpList(snd(snd(args)), dump);
     }
 
     // The resolved scheme of the script's last type signature, its layers and its type.

@@ -175,6 +175,7 @@ protected:
             case TAG_FORALL: return "(forall " + dumpList(fst(snd(e)), dump) + " " + dump(snd(snd(e))) + ")";
             case TAG_LABELLED_FIELDS: return "(" + dump(fst(snd(e))) + " {" + dumpList(snd(snd(e)), dumpField) + "})";
             case TAG_NEGATE: return "(NEGATE " + dump(snd(e)) + ")";
+            case TAG_ADDPAT: return "(+" + std::to_string(snd(e)) + ")";   // applied to the n of (n+k)
             case TAG_OPERATOR_CHAIN: return "(CHAIN " + dump(snd(e)) + ")";
             case WHAT_APPLICATION: return dumpSpine(e);
             default: return "?" + std::to_string(whatIs(e));
