@@ -48,6 +48,19 @@ void appendLink(List& first, Cell& last, Cell x) {
     last = link;
 }
 
+// Puts instance i at the end of class c's list (the instances the system adds take no part
+// in the overlap check).
+void appendInstance(Class c, Inst i) {
+    Cell link = cons(i, NIL);
+    if (cclass(c).instances == NIL) {
+        cclass(c).instances = link;
+        return;
+    }
+    Cell l = cclass(c).instances;
+    while (snd(l) != NIL) l = snd(l);
+    snd(l) = link;
+}
+
 }  // namespace
 
 // ------------------------------------------------ class declarations
@@ -419,14 +432,39 @@ List addEvalInst(int line, Tycon t, int arity, List ctx) {
     inst(i).head = ap(classEval, head);
     inst(i).dict = instDictName(i);
     instKinds(i, arity);
-    Cell last = cons(i, NIL);
-    List& list = cclass(classEval).instances;
-    if (list == NIL) {
-        list = last;
-    } else {
-        Cell l = list;
-        while (snd(l) != NIL) l = snd(l);
-        snd(l) = last;
-    }
+    appendInstance(classEval, i);
     return cclass(classEval).instances;
 }
+
+namespace {
+
+// The instance of record-row class c for rows that start with label l: its head is
+// c (l a r) and its context (field a, r lacks l, c r), over a field and a row variable.
+Inst addRecRowInst(Class c, Ext l, Class field, Name (*implement)(Text)) {
+    assert(isClass(field));
+    Inst i = newInst();
+    inst(i).cls = c;
+    inst(i).line = 0;
+    Cell a = mkOffset(0);
+    Cell r = mkOffset(1);
+    Cell withField = ap(l, a);
+    Cell row = ap(withField, r);
+    inst(i).head = ap(c, row);
+    inst(i).kinds = extKind;
+    Cell rest = ap(c, r);
+    List specifics = cons(rest, NIL);
+    Cell lacks = ap(l, r);
+    specifics = cons(lacks, specifics);
+    Cell fieldPred = ap(field, a);
+    specifics = cons(fieldPred, specifics);
+    inst(i).specifics = specifics;
+    inst(i).numSpecifics = 3;
+    inst(i).dict = implement(extText(l));
+    appendInstance(c, i);
+    return i;
+}
+
+}  // namespace
+
+Inst addRecShowInst(Class c, Ext l) { return addRecRowInst(c, l, classShow, implementRecShw); }
+Inst addRecEqInst(Class c, Ext l) { return addRecRowInst(c, l, classEq, implementRecEq); }

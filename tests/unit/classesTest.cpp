@@ -350,4 +350,52 @@ TEST_F(Classes, OverlapsAreAllowedOnlyForStrictlyMoreSpecificInstances) {
     }
 }
 
+// ------------------------------------------------ added instances
+
+// The record-row classes get an instance per label the first time a row with that label
+// needs one; the field's class is Show or Eq.
+TEST_F(Classes, RecordRowInstancesAreMadeOncePerLabel) {
+    ConsGCScope scanning(1);
+    Class savedShow = classShow, savedEq = classEq;
+    classShow = makeClass("Show");
+    classEq = makeClass("Eq");
+    Class showRow = makeClass("ShowRecRow");
+    Class eqRow = makeClass("EqRecRow");
+    const struct {
+        Class c;
+        Inst (*add)(Class, Ext);
+        const char* head;
+        const char* context;
+    } cases[] = {
+        {showRow, addRecShowInst, "ShowRecRow (x::a | b)", "(Show a, b\\x, ShowRecRow b)"},
+        {eqRow, addRecEqInst, "EqRecRow (x::a | b)", "(Eq a, b\\x, EqRecRow b)"},
+    };
+    for (const auto& c : cases) {
+        Inst i = c.add(c.c, label("x"));
+        EXPECT_EQ(lastInstance(c.c), i);
+        EXPECT_EQ(inst(i).cls, c.c);
+        EXPECT_EQ(printed(printPred, inst(i).head), c.head);
+        EXPECT_EQ(printed(printContext, inst(i).specifics), c.context);
+        EXPECT_EQ(inst(i).numSpecifics, 3);
+        EXPECT_EQ(inst(i).kinds, extKind);
+        EXPECT_EQ(name(inst(i).dict).number, NUMBER_DICTIONARY);
+        EXPECT_EQ(name(inst(i).dict).arity, 0);
+    }
+    // The type checker's search makes the instance of a new label, then finds it again.
+    declareBasicTypes();
+    emptySubstitution();
+    Cell row = rowLink("y", typeIntT, typeNoRow);
+    Cell pred = ap(showRow, row);
+    Inst made = findInstFor(pred, 0);
+    ASSERT_NE(made, 0);
+    EXPECT_EQ(lastInstance(showRow), made);
+    EXPECT_EQ(length(cclass(showRow).instances), 2);
+    emptySubstitution();
+    EXPECT_EQ(findInstFor(pred, 0), made);
+    EXPECT_EQ(length(cclass(showRow).instances), 2);
+    emptySubstitution();
+    classShow = savedShow;
+    classEq = savedEq;
+}
+
 }  // namespace
