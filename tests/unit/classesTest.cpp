@@ -266,6 +266,13 @@ TEST_F(Classes, DefinitionsGoToTheirMembersPositions) {
         EXPECT_EQ(slotsOf(cclass(cl("Foo")).defaults), c.defaults) << c.body;
         EXPECT_EQ(slotsOf(inst(lastInstance(cl("Foo"))).implements), c.implements) << c.body;
     }
+    // An operator member, defined infix.
+    again();
+    ASSERT_EQ(check("class Same a where\n  (===), (=/=) :: a -> a -> Bool\n  x =/= y = False\n"
+                    "instance Same Int where\n  x === y = True\n"),
+              "");
+    EXPECT_EQ(slotsOf(cclass(cl("Same")).defaults), "[-, =/=/1]");
+    EXPECT_EQ(slotsOf(inst(lastInstance(cl("Same"))).implements), "[===/1]");
     // The one-slot member goes to the first position.
     again();
     ASSERT_EQ(check("class Only a where\n  only :: a\n  only = undefined\ninstance Only Bool where\n  only = True\n"), "");
