@@ -6,6 +6,7 @@
 // alternative is put in front of its list, so they come out in source order.
 #include "frontend/bindings.h"
 
+#include "frontend/depends.h"
 #include "frontend/lexer.h"
 #include "frontend/typeExprs.h"
 #include "runtime/nativeStack.h"

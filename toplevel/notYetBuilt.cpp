@@ -103,15 +103,6 @@ Cell bigNeg(Cell) { noBigIntegers(); }
 // Stand-in: deriving is not built yet; the deriving list is left unused.
 void deriveClass(Tycon, List, List, Cell) {}
 
-// Stand-in: the innermost level's pattern variables, pattern checks' destination, is the only
-// scope until the dependency analysis keeps its stacks of levels.
-List scopeVars = NIL;
-
-// Stand-in: constructions by field labels are the dependency analysis's to check.
-void depConFlds(int line, Cell, bool) {
-    errorReport(line, "Sorry, constructions by field labels are not available yet in this version of Kolu");
-}
-
 // Stand-in: the source line of a right-hand side, that of its first guard when guarded.
 int rhsLine(Cell rhs) {
     while (isTagged(rhs, TAG_LET)) rhs = snd(snd(rhs));
@@ -135,12 +126,14 @@ void implementCfun(Name c, List strictFields) {
 
 #include "frontend/bindings.h"
 #include "frontend/classes.h"
+#include "frontend/depends.h"
 #include "runtime/gc.h"
 #include "typecheck/entail.h"
 #include "typecheck/subst.h"
 
 // Stand-in: the lists of the parts of static analysis that exist, emptied and marked.
-static Cell* const analysisLists[] = {&currentDeps, &kindFixList, &labelledConstrs, &patVars, &scopeVars};
+static Cell* const analysisLists[] = {&currentDeps, &kindFixList, &labelledConstrs, &patVars,
+                                           &scopeVars,    &scopeBindings, &scopeDepends,    &sccGroups};
 static void staticLists(int what) {
     if (what == CTRL_RESET || what == CTRL_INSTALL)
         for (Cell* l : analysisLists) *l = NIL;

@@ -11,10 +11,6 @@ void notAvailable(const char* what);
 
 // Deriving: the instance of class (named by className) that a deriving list asks for type t.
 void deriveClass(Tycon t, List context, List components, Cell className);
-// Dependency analysis: the scope stack's pattern variables, innermost level first.
-extern List scopeVars;
-// Dependency analysis: checks a construction by field labels, in an expression or a pattern.
-void depConFlds(int line, Cell e, bool pattern);
 // Type checker: the source line of a right-hand side.
 int rhsLine(Cell rhs);
 // Code generation: constructor c's run-time definition; strictFields are ascending positions.

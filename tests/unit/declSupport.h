@@ -8,6 +8,7 @@
 #include "frontend/bindings.h"
 #include "frontend/classes.h"
 #include "frontend/defaultPrim.h"
+#include "frontend/depends.h"
 #include "frontend/kinds.h"
 #include "frontend/typeDecls.h"
 #include "frontend/typeExprs.h"
@@ -146,6 +147,32 @@ protected:
             Type t = checkSigType(intOf(fst(s)), "type declaration", entity, snd(snd(s)));
             return layers(t) + printed(printType, t);
         });
+    }
+
+    // Reads script, checks its type declarations as declare does, and runs the driver's last
+    // steps on its value declarations: they become bindings, then binding groups.
+    void analyse(const std::string& script) {
+        declare(script);
+        ConsGCScope scanning(1);
+        valDefns = declsToBindings(valDefns);
+        clearScopes();
+        enterBindings(valDefns);
+        valDefns = depTopBindings(valDefns);
+        leaveBindings();
+    }
+    std::string analyseError(const std::string& script) {
+        return reported([&] { analyse(script); });
+    }
+
+    // Parses line as an expression at the prompt and analyses it as the driver does, in an
+    // empty local scope at line 0.
+    void analyseExp(const std::string& line) {
+        ConsGCScope scanning(1);
+        parseLine(line);
+        clearScopes();
+        enterBindings(NIL);
+        inputExpr = depExpr(0, inputExpr);
+        leaveBindings();
     }
 
     // An error report at a line of the test's script.

@@ -142,8 +142,16 @@ protected:
     }
     static std::string dumpField(Cell f) { return "(" + dumpList(fst(f), dump) + " :: " + dump(snd(f)) + ")"; }
 
+    // A test may write some forms its own way (trees after static analysis, say): a non-empty
+    // result of the hook stands for dump's own.
+    static inline std::string (*dumpHook)(Cell) = nullptr;
+
     static std::string dump(Cell e) {
         if (e == NIL) return "NIL";
+        if (dumpHook != nullptr) {
+            std::string own = dumpHook(e);
+            if (!own.empty()) return own;
+        }
         switch (whatIs(e)) {
             case TAG_INT: return std::to_string(intOf(e));
             case WHAT_CHAR: return std::string("'") + static_cast<char>(charOf(e)) + "'";
