@@ -282,6 +282,29 @@ TEST_F(Classes, DefinitionsGoToTheirMembersPositions) {
     EXPECT_EQ(slotsOf(inst(lastInstance(cl("Only"))).implements), "[only/1]");
 }
 
+// The member lists are what the dependency analysis walks: the definitions' names are
+// resolved in the script's scope.
+TEST_F(Classes, MemberDefinitionsAreAnalysedInTheScriptsScope) {
+    const std::string cls = "class Foo a where\n  foo :: a -> a\n  bar :: a -> Bool\n";   // lines 3 to 5
+    const struct {
+        std::string rest;
+        std::string error;
+    } cases[] = {
+        {"  bar x = True\ninstance Foo Int where\n  foo x = helper x\nhelper y = y\n", ""},
+        {"  bar x = missing\n", errorAt(6, "Undefined variable \"missing\"")},
+        {"instance Foo Bool where\n  bar x = x\n  foo y = undefinedHere y\n",
+         errorAt(8, "Undefined variable \"undefinedHere\"")},
+    };
+    for (const auto& c : cases) {
+        again();
+        std::string shown = orError([&] {
+            analyse(types + cls + c.rest);
+            return std::string();
+        });
+        EXPECT_EQ(shown, c.error) << c.rest;
+    }
+}
+
 TEST_F(Classes, PutMemberBindingGrowsTheListAsFarAsNeeded) {
     ConsGCScope scanning(1);
     Cell a = mkInt(1), b = mkInt(2), c = mkInt(3);

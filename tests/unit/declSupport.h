@@ -150,7 +150,8 @@ protected:
     }
 
     // Reads script, checks its type declarations as declare does, and runs the driver's last
-    // steps on its value declarations: they become bindings, then binding groups.
+    // steps on its value declarations: they become bindings, then binding groups; the
+    // classes' defaults and the instances' members are analysed in the same scope.
     void analyse(const std::string& script) {
         declare(script);
         ConsGCScope scanning(1);
@@ -158,6 +159,8 @@ protected:
         clearScopes();
         enterBindings(valDefns);
         valDefns = depTopBindings(valDefns);
+        for (Cell cs = classDefns; cs != NIL; cs = snd(cs)) depClassBindings(fst(cs));
+        for (Cell is = instDefns; is != NIL; is = snd(is)) depInstBindings(fst(is));
         leaveBindings();
     }
     std::string analyseError(const std::string& script) {
