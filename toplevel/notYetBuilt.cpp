@@ -75,23 +75,10 @@ void externalPrim(Name n, const char* s) {
 
 
 // ---------------------------------------------------------------- parser's neighbours (stand-ins)
-// The callbacks that the grammar (frontend/grammar.y) uses, until static analysis and the
-// script loader provide them.
+// The callback that the grammar (frontend/grammar.y) uses, until the script loader provides it.
 
 #include "frontend/parseEntry.h"
 #include "frontend/parseTree.h"
-
-// Stand-ins: classes and instances kept as (line, (head, declarations)).
-void classDefn(int line, Cell head, Cell decls) {
-    Cell declaration = pair(head, decls);
-    Cell entry = pair(mkInt(line), declaration);
-    classDefns = cons(entry, classDefns);
-}
-void instDefn(int line, Cell head, Cell decls) {
-    Cell declaration = pair(head, decls);
-    Cell entry = pair(mkInt(line), declaration);
-    instDefns = cons(entry, instDefns);
-}
 
 // Stand-in: the import chase counts its calls; a test may make the script wait.
 int chaseCalls = 0;
@@ -165,10 +152,13 @@ static void makeExtKind(int what) {
     }
 }
 
-// Stand-ins: the record-row instances need the code generator's record functions.
-Inst addRecShowInst(Class, Ext) {
-    errorReport(0, "Sorry, showing records is not available yet in this version of Kolu");
+// Stand-ins: the dictionaries of the record-row instances are names of the shape the code
+// generator makes (invented text, arity 0, a dictionary), but no code is generated for them.
+static Name recordRowDictionary(Text) {
+    Name n = newName(inventText());
+    name(n).arity = 0;
+    name(n).number = NUMBER_DICTIONARY;
+    return n;
 }
-Inst addRecEqInst(Class, Ext) {
-    errorReport(0, "Sorry, comparing records is not available yet in this version of Kolu");
-}
+Name implementRecShw(Text l) { return recordRowDictionary(l); }
+Name implementRecEq(Text l) { return recordRowDictionary(l); }

@@ -41,6 +41,11 @@ protected:
         if (isInt(ev)) return std::to_string(intOf(ev));
         return "?";
     }
+    static std::string contextText(List ps) {
+        StrInx = 0;
+        printContext(stdstr, ps);
+        return lineOf();
+    }
     static List stars(int n) {
         List ks = NIL;
         for (int i = 0; i < n; i++) ks = cons(SPEC_STAR, ks);
@@ -156,6 +161,55 @@ TEST_F(Entail, EvidenceListsMakeOneDictionaryPerPredicateInOrder) {
     EXPECT_EQ(snd(snd(snd(fst(entries)))), first);
     EXPECT_EQ(snd(snd(snd(fst(snd(entries))))), first - 1);
     EXPECT_EQ(outstandingPreds, NIL);
+}
+
+// Each case is a context over a and b; what is kept, and what each dictionary variable of
+// the context became (d<k> when kept, its evidence when dropped).
+TEST_F(Entail, PredicatesEntailedThroughSuperclassesAreDropped) {
+    const struct {
+        const char* context;
+        std::function<List()> preds;
+        const char* kept;
+        const char* dicts;
+    } cases[] = {
+        {"C a, D a", [&] { return cons(ap(classC, a), cons(ap(classD, a), NIL)); }, "D a", "(_indirect (sc0.D d1)) d1"},
+        {"D a, C a", [&] { return cons(ap(classD, a), cons(ap(classC, a), NIL)); }, "D a", "d0 (_indirect (sc0.D d0))"},
+        {"C a, E a", [&] { return cons(ap(classC, a), cons(ap(classE, a), NIL)); }, "E a",
+         "(_indirect (sc0.D (sc0.E d1))) d1"},
+        {"C a, D b", [&] { return cons(ap(classC, a), cons(ap(classD, b), NIL)); }, "(C a, D b)", "d0 d1"},
+        {"C a, C a", [&] { return cons(ap(classC, a), cons(ap(classC, a), NIL)); }, "C a", "(_indirect d1) d1"},
+        {"C a, D a, E a", [&] { return cons(ap(classC, a), cons(ap(classD, a), cons(ap(classE, a), NIL))); }, "E a",
+         "(_indirect (sc0.D (_indirect (sc0.E d2)))) (_indirect (sc0.E d2)) d2"},
+        {"E a, C b, D a", [&] { return cons(ap(classE, a), cons(ap(classC, b), cons(ap(classD, a), NIL))); },
+         "(E a, C b)", "d0 d1 (_indirect (sc0.E d0))"},
+        {"none", [] { return NIL; }, "()", ""},
+    };
+    ConsGCScope scanning(1);
+    for (const auto& c : cases) {
+        emptySubstitution();
+        int base = newTyvars(2);
+        firstDict = dictTextMark;
+        List entries = makeEvidenceList(c.preds(), base);
+        std::vector<Cell> dicts;
+        for (List es = entries; es != NIL; es = snd(es)) dicts.push_back(snd(snd(fst(es))));
+        List kept = dropEntailedPreds(entries);
+        clearMarks();
+        EXPECT_EQ(contextText(copyPredList(kept)), c.kept) << c.context;
+        std::string shown;
+        for (Cell d : dicts) shown += (shown.empty() ? "" : " ") + evidence(d);
+        EXPECT_EQ(shown, c.dicts) << c.context;
+    }
+    emptySubstitution();
+}
+
+TEST_F(Entail, ASimpleContextKeepsWhatNothingElseEntails) {
+    ConsGCScope scanning(1);
+    emptySubstitution();
+    int base = newTyvars(2);
+    Cell preds = cons(ap(classD, b), cons(ap(classC, a), cons(ap(classC, b), cons(ap(classE, a), NIL))));
+    clearMarks();
+    EXPECT_EQ(contextText(simpleContext(preds, base)), "(D a, E b)") << "copied out, variables renumbered";
+    emptySubstitution();
 }
 
 }  // namespace
