@@ -75,23 +75,10 @@ void externalPrim(Name n, const char* s) {
 
 
 // ---------------------------------------------------------------- parser's neighbours (stand-ins)
-// The callbacks that the grammar (frontend/grammar.y) uses, until static analysis and the
-// script loader provide them.
+// The callback that the grammar (frontend/grammar.y) uses, until the script loader provides it.
 
 #include "frontend/parseEntry.h"
 #include "frontend/parseTree.h"
-
-// Stand-ins: classes and instances kept as (line, (head, declarations)).
-void classDefn(int line, Cell head, Cell decls) {
-    Cell declaration = pair(head, decls);
-    Cell entry = pair(mkInt(line), declaration);
-    classDefns = cons(entry, classDefns);
-}
-void instDefn(int line, Cell head, Cell decls) {
-    Cell declaration = pair(head, decls);
-    Cell entry = pair(mkInt(line), declaration);
-    instDefns = cons(entry, instDefns);
-}
 
 // Stand-in: the import chase counts its calls; a test may make the script wait.
 int chaseCalls = 0;

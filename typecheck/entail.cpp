@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/nativeStack.h"
+#include "runtime/primitives.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
 #include "typecheck/subst.h"
@@ -34,6 +35,28 @@ List makeEvidenceList(List preds, int o) {
         last = link;
     }
     return result;
+}
+
+List copyPredList(List entries) {
+    List result = NIL, last = NIL;
+    for (; entries != NIL; entries = snd(entries)) {
+        Cell e = fst(entries);
+        Cell p = copyPred(entryPred(e), entryOff(e));
+        Cell link = cons(p, NIL);
+        if (result == NIL) {
+            result = link;
+        } else {
+            snd(last) = link;
+        }
+        last = link;
+    }
+    return result;
+}
+
+void resolveDictVar(Cell dv, Cell ev) {
+    assert(isTagged(dv, TAG_DICT_VAR));
+    fst(dv) = nameInd;
+    snd(dv) = ev;
 }
 
 // ------------------------------------------------ superclasses
@@ -140,4 +163,35 @@ Cell provePred(Kind kinds, List context, Cell pred) {
     Cell ev = proveFrom(entries, pred, b);
     emptySubstitution();
     return ev;
+}
+
+// ------------------------------------------------ simplification
+
+// Each entry is taken out of the list while the others are searched, and put back unless
+// they entail it; the links are reused, so nothing is allocated for the list itself.
+List dropEntailedPreds(List entries) {
+    List kept = entries;
+    Cell before = NIL;   // the last kept link in front of the one examined
+    for (Cell at = entries; at != NIL;) {
+        Cell next = snd(at);
+        if (before == NIL) kept = next;
+        else snd(before) = next;
+        Cell e = fst(at);
+        Cell ev = entailBySuperclass(kept, entryPred(e), entryOff(e));
+        if (ev != 0) {
+            resolveDictVar(entryDict(e), ev);
+        } else {
+            if (before == NIL) kept = at;
+            else snd(before) = at;
+            before = at;
+        }
+        at = next;
+    }
+    return kept;
+}
+
+List simpleContext(List preds, int o) {
+    List entries = makeEvidenceList(preds, o);
+    List kept = dropEntailedPreds(entries);
+    return copyPredList(kept);
 }

@@ -12,6 +12,11 @@ extern List outstandingPreds;
 extern Name nameAddEv;
 
 List makeEvidenceList(List preds, int o);
+// The predicates of entries copied out of the store, each under its entry's base, in order.
+List copyPredList(List entries);
+// Overwrites dictionary variable dv with the evidence ev (through an indirection).
+void resolveDictVar(Cell dv, Cell ev);
+
 Cell scFind(Cell ev, Cell pred, int o, Cell goal, int og);
 Cell entailBySuperclass(List entries, Cell goal, int og);
 Cell entailByInstance(List entries, Cell goal, int og);
@@ -19,3 +24,9 @@ Cell proveFrom(List entries, Cell goal, int og);
 Cell rowLacksOffset(Type row, int o, Cell l);
 // A standalone proof of pred (variables named by offsets, of the given kinds) from context.
 Cell provePred(Kind kinds, List context, Cell pred);
+
+// Removes from entries, in place, each one that the others still there entail through
+// superclasses, resolving its dictionary variable; the kept ones keep their order.
+List dropEntailedPreds(List entries);
+// A context (over base o) without the predicates that its others entail through superclasses.
+List simpleContext(List preds, int o);

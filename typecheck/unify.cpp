@@ -70,7 +70,10 @@ bool doesntOccurIn(int r, Type t, int o) {
 static bool isRigid(int v) { return v < fixedVarLimit || tyvarIsSkolem(v); }
 
 bool bindVarToVar(int r1, int r2) {
-    if (r1 == r2) return true;
+    if (r1 == r2) {
+        unifyFails = nullptr;
+        return true;
+    }
     if (isRigid(r1)) {
         if (isRigid(r2)) {
             unifyFails = "types do not match";

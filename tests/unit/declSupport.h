@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "frontend/bindings.h"
+#include "frontend/classes.h"
 #include "frontend/defaultPrim.h"
 #include "frontend/depends.h"
 #include "frontend/kinds.h"
@@ -49,20 +50,27 @@ protected:
 
     // ------------------------------------------------ the driver's steps
 
-    // Reads script and runs the static-analysis driver's steps for its type declarations:
-    // each declaration checked, the synonyms expanded, kinds inferred group by group, then
-    // the Eval instances and the strict fields. groups names the kind groups, dependencies
-    // first, as "T U; V"; without it every type is a group of its own, in source order.
+    // Reads script and runs the static-analysis driver's steps for its type, class and
+    // instance declarations: each type declaration checked, the synonyms expanded, the class
+    // heads, kinds inferred group by group, the classes' members and levels, the instances in
+    // source order, then the Eval instances and the strict fields. groups names the kind
+    // groups, dependencies first, as "T U; V" (type constructors or classes); without it
+    // every type is a group of its own in source order, then every class.
     void declare(const std::string& script, const std::string& groups = "") {
         ConsGCScope scanning(1);
         parseText(script);
         for (Cell ts = tyconDefns; ts != NIL; ts = snd(ts)) checkTyconDefn(fst(ts));
         checkSynonyms(tyconDefns);
-        for (const std::vector<Tycon>& group : groupsOf(groups)) {
+        for (Cell cs = classDefns; cs != NIL; cs = snd(cs)) checkClassHead(fst(cs));
+        for (const std::vector<Cell>& group : groupsOf(groups)) {
             Cell g = NIL;
             for (auto t = group.rbegin(); t != group.rend(); ++t) g = cons(*t, g);
             inferGroupKinds(g);
         }
+        for (Cell cs = classDefns; cs != NIL; cs = snd(cs)) checkClassMembers(fst(cs));
+        for (Cell cs = classDefns; cs != NIL; cs = snd(cs)) classLevel(fst(cs));
+        instDefns = revOnto(instDefns, NIL);
+        for (Cell is = instDefns; is != NIL; is = snd(is)) checkInstDefn(fst(is));
         checkDataTypes(tyconDefns);
         tyconDefns = NIL;
     }
@@ -219,12 +227,15 @@ protected:
     }
 
 private:
-    static std::vector<std::vector<Tycon>> groupsOf(const std::string& groups) {
-        std::vector<std::vector<Tycon>> result;
+    static std::vector<std::vector<Cell>> groupsOf(const std::string& groups) {
+        std::vector<std::vector<Cell>> result;
         if (groups.empty()) {
-            std::vector<Tycon> all;
+            std::vector<Cell> all;
             for (Cell ts = tyconDefns; ts != NIL; ts = snd(ts)) all.insert(all.begin(), fst(ts));
-            for (Tycon t : all) result.push_back({t});
+            std::vector<Cell> classes;
+            for (Cell cs = classDefns; cs != NIL; cs = snd(cs)) classes.insert(classes.begin(), fst(cs));
+            all.insert(all.end(), classes.begin(), classes.end());
+            for (Cell t : all) result.push_back({t});
             return result;
         }
         result.emplace_back();
@@ -232,7 +243,10 @@ private:
         for (std::size_t i = 0; i <= groups.size(); i++) {
             char c = i < groups.size() ? groups[i] : ';';
             if (c == ' ' || c == ';') {
-                if (!word.empty()) result.back().push_back(tc(word.c_str()));
+                if (!word.empty()) {
+                    Cell x = tc(word.c_str());
+                    result.back().push_back(x != 0 ? x : findClass(findText(word.c_str())));
+                }
                 word.clear();
                 if (c == ';') result.emplace_back();
             } else {

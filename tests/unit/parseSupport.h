@@ -218,11 +218,15 @@ protected:
         return context + dumpList(constrs, dump) + " deriving " + dumpList(snd(rhs), dump);
     }
     static std::string dumpRestriction(Cell r) { return isTagged(r, SPEC_TYPE_SIGNATURE) ? dumpDecl(r) : dump(r); }
+    // The classes or instances recorded by the parse (last first), as the parser handed them over.
     static std::string dumpHeaded(Cell l) {
         std::string out;
-        for (; l != NIL; l = snd(l)) {   // last first
-            Cell d = snd(fst(l));   // ((context, head), declarations)
-            out = dumpList(fst(fst(d)), dump) + " => " + dump(snd(fst(d))) + " where " + dumpList(snd(d), dumpDecl) +
+        for (; l != NIL; l = snd(l)) {
+            Cell x = fst(l);
+            Cell context = isClass(x) ? cclass(x).supers : inst(x).specifics;
+            Cell head = isClass(x) ? cclass(x).head : inst(x).head;
+            Cell decls = isClass(x) ? cclass(x).members : inst(x).implements;
+            out = dumpList(context, dump) + " => " + dump(head) + " where " + dumpList(decls, dumpDecl) +
                   (out.empty() ? "" : "; ") + out;
         }
         return out;
