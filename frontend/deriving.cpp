@@ -32,32 +32,34 @@ bool contextsChanged = false;
 Cell& contextListOf(Inst i) { return fst(snd(inst(i).specifics)); }
 Cell& workListOf(Inst i) { return snd(snd(inst(i).specifics)); }
 
-// The instance's head, printed after text (a part of a message being reported).
-void printHead(Inst i) { printPred(stderr, inst(i).head); }
-
-// Prints predicate p read at base b.
-void printPredAt(Cell p, int b) {
+// p read at base b, copied out of the store for a report (before the report starts, as
+// copying allocates).
+Cell predAt(Cell p, int b) {
     clearMarks();
-    Cell copied = copyPred(p, b);
-    printPred(stderr, copied);
+    return copyPred(p, b);
 }
 
-[[noreturn]] void predicateFails(Inst i, Cell p, int b) {
+// "Cannot derive " + the head + " because predicate " + p + why.
+[[noreturn]] void cannotDeriveBecause(Inst i, Cell p, int b, const char* why) {
+    Cell shown = predAt(p, b);
     errorStart(inst(i).line);
     TextWinFprintf(stderr, "Cannot derive ");
-    printHead(i);
+    printPred(stderr, inst(i).head);
     TextWinFprintf(stderr, " because predicate ");
-    printPredAt(p, b);
-    TextWinFprintf(stderr, " does not hold\n");
+    printPred(stderr, shown);
+    TextWinFprintf(stderr, "%s", why);
     errorEnd();
 }
 
+[[noreturn]] void predicateFails(Inst i, Cell p, int b) { cannotDeriveBecause(i, p, b, " does not hold\n"); }
+
 [[noreturn]] void instanceRequired(Inst i, Cell p, int b) {
+    Cell shown = predAt(p, b);
     errorStart(inst(i).line);
     TextWinFprintf(stderr, "An instance of ");
-    printPredAt(p, b);
+    printPred(stderr, shown);
     TextWinFprintf(stderr, " is required to derive ");
-    printHead(i);
+    printPred(stderr, inst(i).head);
     TextWinFprintf(stderr, "\n");
     errorEnd();
 }
@@ -65,16 +67,11 @@ void printPredAt(Cell p, int b) {
 // A context predicate that would mention a type variable the instance's head does not bind
 // (an instance it relies on has a context over variables of its own).
 [[noreturn]] void foreignVariable(Inst i, Cell p, int b) {
-    errorStart(inst(i).line);
-    TextWinFprintf(stderr, "Cannot derive ");
-    printHead(i);
-    TextWinFprintf(stderr, " because predicate ");
-    printPredAt(p, b);
-    TextWinFprintf(stderr, " mentions a type variable that is not in the instance's head\n");
-    errorEnd();
+    cannotDeriveBecause(i, p, b, " mentions a type variable that is not in the instance's head\n");
 }
 
-// The instance whose context is being computed (for the reports of copyAdj) and its arity.
+// For copyAdj's report: the instance whose context is being computed, its arity, and the
+// predicate being added with its base.
 Inst adjInst = 0;
 int adjArity = 0;
 Cell adjPred = NIL;
