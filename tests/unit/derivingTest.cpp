@@ -383,3 +383,11 @@ TEST_F(DerivingTest, GeneratedAlternativesCarryTheTypesLine) {
     tuple = "Show 2";
     EXPECT_EQ(lines(""), " 0");
 }
+
+// A class that lacks a member the generator defines refuses the derived binding as it would
+// a written one.
+TEST_F(DerivingTest, AGeneratedMemberTheClassLacksIsReported) {
+    beforeDeriving = [] { cclass(classShow).members = NIL; };
+    EXPECT_EQ(contexts("data T = T deriving Show\n"),
+              "ERROR \"t.hs\" (line 1): No member \"showsPrec\" in class \"Show\"\n");
+}
