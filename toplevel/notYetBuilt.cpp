@@ -100,8 +100,8 @@ Cell bigNeg(Cell) { noBigIntegers(); }
 #include "frontend/typeExprs.h"
 #include "typecheck/subst.h"
 
-// Stand-in: deriving is not built yet; the deriving list is left unused.
-void deriveClass(Tycon, List, List, Cell) {}
+// Stand-in: the code store does not exist yet, so there is no constructor table to add.
+void addCfunTable(Tycon) {}
 
 // Stand-in: the source line of a right-hand side, that of its first guard when guarded.
 int rhsLine(Cell rhs) {
@@ -127,17 +127,21 @@ void implementCfun(Name c, List strictFields) {
 #include "frontend/bindings.h"
 #include "frontend/classes.h"
 #include "frontend/depends.h"
+#include "frontend/derivedBindings.h"
+#include "frontend/deriving.h"
 #include "runtime/gc.h"
 #include "typecheck/entail.h"
 #include "typecheck/subst.h"
 
 // Stand-in: the lists of the parts of static analysis that exist, emptied and marked.
 static Cell* const analysisLists[] = {&currentDeps, &kindFixList, &labelledConstrs, &patVars,
-                                           &scopeVars,    &scopeBindings, &scopeDepends,    &sccGroups};
+                                           &scopeVars,    &scopeBindings, &scopeDepends,    &sccGroups,
+                                           &derivedInsts, &derivedVarList};
 static void staticLists(int what) {
-    if (what == CTRL_RESET || what == CTRL_INSTALL)
+    if (what == CTRL_RESET || what == CTRL_INSTALL) {
         for (Cell* l : analysisLists) *l = NIL;
-    else if (what == CTRL_MARK)
+        derivedVarCount = 0;
+    } else if (what == CTRL_MARK)
         for (Cell* l : analysisLists) *l = markExpr(*l);
 }
 
