@@ -11,6 +11,17 @@ void notAvailable(const char* what);
 
 // Deriving: the instance of class (named by className) that a deriving list asks for type t.
 void deriveClass(Tycon t, List context, List components, Cell className);
+// Deriving: the script's derived instances, newest first, and the shared fresh variables of
+// derived bindings with their number.
+extern List derivedInsts;
+extern List derivedVarList;
+extern int derivedVarCount;
+// Deriving: the positional member list of derived instance i.
+List deriveInst(Inst i);
+// Deriving: the contexts of the derived instances is, computed together.
+void deriveContexts(List is);
+// Deriving: the instance of class c for the n-tuple type.
+void addTupInst(Class c, int n);
 // Type checker: the source line of a right-hand side.
 int rhsLine(Cell rhs);
 // Code generation: constructor c's run-time definition; strictFields are ascending positions.
