@@ -39,6 +39,7 @@ protected:
     std::string check(const std::string& script) {
         return orError([&] {
             ConsGCScope scanning(1);
+            resetModules();   // as the reading of every script starts
             openScript("t.hs", script);
             parseInput(TK_SCRIPT);
             checkDefns();
