@@ -5,6 +5,8 @@
 #include "frontend/classes.h"
 #include "frontend/defaultPrim.h"
 #include "frontend/depends.h"
+#include "frontend/derivedBindings.h"
+#include "frontend/deriving.h"
 #include "frontend/kinds.h"
 #include "frontend/parseEntry.h"
 #include "frontend/typeDecls.h"

@@ -92,8 +92,8 @@ Cell bigNeg(Cell) { noBigIntegers(); }
 #include "frontend/typeExprs.h"
 #include "typecheck/subst.h"
 
-// Stand-in: deriving is not built yet; the deriving list is left unused.
-void deriveClass(Tycon, List, List, Cell) {}
+// Stand-in: the code store does not exist yet, so there is no constructor table to add.
+void addCfunTable(Tycon) {}
 
 // Stand-in: the source line of a right-hand side, that of its first guard when guarded.
 int rhsLine(Cell rhs) {
@@ -114,16 +114,9 @@ void implementCfun(Name c, List strictFields) {
     name(wrapper).arity = name(c).arity;
 }
 
-// ---------------------------------------------------------------- deriving (stand-ins)
-// Until deriving exists no derived instance is made, so the driver's deriving steps and
-// the prelude's tuple instances have nothing to do.
+// ---------------------------------------------------------------- records (stand-ins)
 
-List derivedInsts = NIL;
-List derivedVarList = NIL;
-int derivedVarCount = 0;
-List deriveInst(Inst) { return NIL; }
-void deriveContexts(List) {}
-void addTupInst(Class, int) {}
+#include "frontend/classes.h"
 
 // Stand-ins: the record-row instances need the code generator's record functions.
 Inst addRecShowInst(Class, Ext) {

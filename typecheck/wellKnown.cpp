@@ -5,12 +5,12 @@
 #include <initializer_list>
 
 #include "frontend/classes.h"
+#include "frontend/deriving.h"
 #include "runtime/config.h"
 #include "runtime/gc.h"
 #include "runtime/primitives.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
-#include "toplevel/notYetBuilt.h"
 #include "toplevel/broadcast.h"
 #include "typecheck/entail.h"
 #include "typecheck/subst.h"
