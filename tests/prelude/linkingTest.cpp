@@ -11,13 +11,14 @@ namespace {
 
 class Linking : public PreludeTest {
 protected:
-    // The Eval instances whose head's type constructor is t (a type constructor or a tuple).
-    static int evalInstancesOf(Cell t) {
+    // The instances of class c whose head's type constructor is t (a type constructor or a tuple).
+    static int instancesOf(Class c, Cell t) {
         int count = 0;
-        for (Cell is = cclass(classEval).instances; is != NIL; is = snd(is))
+        for (Cell is = cclass(c).instances; is != NIL; is = snd(is))
             if (getHead(snd(inst(fst(is)).head)) == t) count++;
         return count;
     }
+    static int evalInstancesOf(Cell t) { return instancesOf(classEval, t); }
     // A scheme's kinds and body: "[*] a -> a".
     static std::string schemeText(Type t) {
         if (!isTagged(t, TAG_FORALL)) return "not a scheme: " + printed(printType, t);
@@ -116,6 +117,22 @@ TEST_F(Linking, AddsTheEvalInstancesOfTheBuiltInTypesAndTuples) {
     }
 }
 
+TEST_F(Linking, AddsTheStandardInstancesOfTuples) {
+    for (Class c : {classEq, classOrd, classShow, classRead, classIx}) {
+        for (int n = 2; n <= model::maxTupleInstances + 1; n++) {
+            int expected = n <= model::maxTupleInstances ? 1 : 0;
+            EXPECT_EQ(instancesOf(c, mkTuple(n)), expected) << textOf(cclass(c).text) << " of " << n << "-tuples";
+        }
+    }
+    // The pair's instances have the contexts of derived ones, over both components.
+    for (Cell is = cclass(classOrd).instances; is != NIL; is = snd(is)) {
+        if (getHead(snd(inst(fst(is)).head)) != mkTuple(2)) continue;
+        EXPECT_EQ(printed(printContext, inst(fst(is)).specifics), "(Ord a, Ord b)");
+        EXPECT_EQ(inst(fst(is)).line, 0);
+    }
+    EXPECT_EQ(instancesOf(classEnum, mkTuple(2)), 0);
+}
+
 // Every script starts with the linking steps; only the prelude's run did anything.
 TEST_F(Linking, HappensOnlyForThePrelude) {
     Tycon boolBefore = typeBool;
@@ -123,6 +140,7 @@ TEST_F(Linking, HappensOnlyForThePrelude) {
     Cell defaultsBefore = stdDefaults;
     int pairsBefore = evalInstancesOf(mkTuple(2));
     int listsBefore = evalInstancesOf(typeList);
+    int pairShowsBefore = instancesOf(classShow, mkTuple(2));
     const char* scripts[] = {
         "f x = x\n",
         "data B = False' | True'\nclass Monad m => MonadZero' m where zero' :: m a\n",
@@ -135,6 +153,7 @@ TEST_F(Linking, HappensOnlyForThePrelude) {
         EXPECT_EQ(stdDefaults, defaultsBefore);
         EXPECT_EQ(evalInstancesOf(mkTuple(2)), pairsBefore);
         EXPECT_EQ(evalInstancesOf(typeList), listsBefore);
+        EXPECT_EQ(instancesOf(classShow, mkTuple(2)), pairShowsBefore);
         again();
     }
 }
