@@ -40,9 +40,25 @@ const char* className(Class c) { return textToStr(cclass(c).text); }
 // Appends x to the list whose first and last links are first and last.
 void appendLink(List& first, Cell& last, Cell x) {
     Cell link = cons(x, NIL);
-    if (first == NIL) first = link;
-    else snd(last) = link;
+    if (first == NIL) {
+        first = link;
+    } else {
+        snd(last) = link;
+    }
     last = link;
+}
+
+// Puts instance i at the end of class c's list (the instances the system adds take no part
+// in the overlap check).
+void appendInstance(Class c, Inst i) {
+    Cell link = cons(i, NIL);
+    if (cclass(c).instances == NIL) {
+        cclass(c).instances = link;
+        return;
+    }
+    Cell l = cclass(c).instances;
+    while (snd(l) != NIL) l = snd(l);
+    snd(l) = link;
 }
 
 }  // namespace
@@ -361,8 +377,11 @@ void checkOverlap(Inst i) {
         overlapError(i, x, bi);
     }
     Cell link = cons(i, at);
-    if (before == NIL) cclass(c).instances = link;
-    else snd(before) = link;
+    if (before == NIL) {
+        cclass(c).instances = link;
+    } else {
+        snd(before) = link;
+    }
     substitution(CTRL_RESET);
 }
 
@@ -413,14 +432,39 @@ List addEvalInst(int line, Tycon t, int arity, List ctx) {
     inst(i).head = ap(classEval, head);
     inst(i).dict = instDictName(i);
     instKinds(i, arity);
-    Cell last = cons(i, NIL);
-    List& list = cclass(classEval).instances;
-    if (list == NIL) {
-        list = last;
-    } else {
-        Cell l = list;
-        while (snd(l) != NIL) l = snd(l);
-        snd(l) = last;
-    }
+    appendInstance(classEval, i);
     return cclass(classEval).instances;
 }
+
+namespace {
+
+// The instance of record-row class c for rows that start with label l: its head is
+// c (l a r) and its context (field a, r lacks l, c r), over a field and a row variable.
+Inst addRecRowInst(Class c, Ext l, Class field, Name (*implement)(Text)) {
+    assert(isClass(field));
+    Inst i = newInst();
+    inst(i).cls = c;
+    inst(i).line = 0;
+    Cell a = mkOffset(0);
+    Cell r = mkOffset(1);
+    Cell withField = ap(l, a);
+    Cell row = ap(withField, r);
+    inst(i).head = ap(c, row);
+    inst(i).kinds = extKind;
+    Cell rest = ap(c, r);
+    List specifics = cons(rest, NIL);
+    Cell lacks = ap(l, r);
+    specifics = cons(lacks, specifics);
+    Cell fieldPred = ap(field, a);
+    specifics = cons(fieldPred, specifics);
+    inst(i).specifics = specifics;
+    inst(i).numSpecifics = 3;
+    inst(i).dict = implement(extText(l));
+    appendInstance(c, i);
+    return i;
+}
+
+}  // namespace
+
+Inst addRecShowInst(Class c, Ext l) { return addRecRowInst(c, l, classShow, implementRecShw); }
+Inst addRecEqInst(Class c, Ext l) { return addRecRowInst(c, l, classEq, implementRecEq); }

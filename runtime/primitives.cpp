@@ -10,7 +10,7 @@
 #include "toplevel/broadcast.h"
 #include "typecheck/wellKnown.h"
 
-// ------------------------------------------------ the table
+// ---------------------------------------------------------------- the table
 
 PrimitiveEntry primitives[] = {
     // control and enumerations
@@ -86,7 +86,7 @@ PrimitiveEntry primitives[] = {
     {nullptr, 0, nullptr},
 };
 
-// ------------------------------------------------ shared cells
+// ---------------------------------------------------------------- shared cells
 
 static Cell consCharTable[model::numChar];
 
@@ -96,7 +96,7 @@ Cell consChar(int c) {
     return consCharTable[c];
 }
 
-// ------------------------------------------------ names
+// ---------------------------------------------------------------- names
 
 Name nameFatbar = 0, nameFail = 0, nameIf = 0, nameSel = 0, nameIStrict = 0, nameISeq = 0;
 Name namePrint = 0, nameNPrint = 0, nameLPrint = 0, nameNLPrint = 0, nameSPrint = 0, nameNSPrint = 0;
@@ -219,7 +219,7 @@ void makePredefinedNames() {
 
 }  // namespace
 
-// ------------------------------------------------ control
+// ---------------------------------------------------------------- control
 
 void builtIn(int what) {
     switch (what) {

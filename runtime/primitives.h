@@ -11,7 +11,7 @@
 // taken as c + the number of characters.
 Cell consChar(int c);
 
-// ------------------------------------------------ internal names
+// ---------------------------------------------------------------- internal names
 // Registered as primitives at install; the translator and the printers refer to them.
 
 extern Name nameFatbar, nameFail, nameIf, nameSel, nameIStrict, nameISeq;
@@ -22,7 +22,7 @@ extern Name nameBlackHole, nameInd, nameEltUndef, nameOutBounds;
 extern Name nameUncaught, nameDone, namePass, nameHreader;
 extern Name nameRecExt, nameRecBrk, nameRecSel, nameRecShw, nameRecEq, nameAddEv;
 
-// ------------------------------------------------ predefined names
+// ---------------------------------------------------------------- predefined names
 // Made at install with a pending definition, for the prelude to define.
 
 extern Name nameNegate, nameFlip, nameFrom, nameFromThen, nameFromTo, nameFromThenTo, nameAnd, nameOr, nameFst,

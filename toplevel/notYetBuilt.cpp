@@ -118,10 +118,13 @@ void implementCfun(Name c, List strictFields) {
 
 #include "frontend/classes.h"
 
-// Stand-ins: the record-row instances need the code generator's record functions.
-Inst addRecShowInst(Class, Ext) {
-    errorReport(0, "Sorry, showing records is not available yet in this version of Kolu");
+// Stand-ins: the dictionaries of the record-row instances are names of the shape the code
+// generator makes (invented text, arity 0, a dictionary), but no code is generated for them.
+static Name recordRowDictionary(Text) {
+    Name n = newName(inventText());
+    name(n).arity = 0;
+    name(n).number = NUMBER_DICTIONARY;
+    return n;
 }
-Inst addRecEqInst(Class, Ext) {
-    errorReport(0, "Sorry, comparing records is not available yet in this version of Kolu");
-}
+Name implementRecShw(Text l) { return recordRowDictionary(l); }
+Name implementRecEq(Text l) { return recordRowDictionary(l); }

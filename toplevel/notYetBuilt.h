@@ -15,3 +15,6 @@ void addCfunTable(Tycon t);
 int rhsLine(Cell rhs);
 // Code generation: constructor c's run-time definition; strictFields are ascending positions.
 void implementCfun(Name c, List strictFields);
+// Code generation: the dictionaries of the record-row instances for the label with text l.
+Name implementRecShw(Text l);
+Name implementRecEq(Text l);

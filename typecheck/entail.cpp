@@ -174,15 +174,21 @@ List dropEntailedPreds(List entries) {
     Cell before = NIL;   // the last kept link in front of the one examined
     for (Cell at = entries; at != NIL;) {
         Cell next = snd(at);
-        if (before == NIL) kept = next;
-        else snd(before) = next;
+        if (before == NIL) {
+            kept = next;
+        } else {
+            snd(before) = next;
+        }
         Cell e = fst(at);
         Cell ev = entailBySuperclass(kept, entryPred(e), entryOff(e));
         if (ev != 0) {
             resolveDictVar(entryDict(e), ev);
         } else {
-            if (before == NIL) kept = at;
-            else snd(before) = at;
+            if (before == NIL) {
+                kept = at;
+            } else {
+                snd(before) = at;
+            }
             before = at;
         }
         at = next;

@@ -95,6 +95,20 @@ TEST_F(Bindings, OnlyConstructorNamesArePatterns) {
     EXPECT_EQ(reported([&] { checkPat(9, text); }), "ERROR: \"Ordinary\" is not a constructor function\n");
 }
 
+TEST_F(Bindings, APatternNestedTooDeeplyIsAnError) {
+    declare(types);
+    ConsGCScope scanning(1);
+    Cell p = pair(TAG_VARID, findText("x"));
+    for (int i = 0; i < 3000; i++) p = ap(nm("Just"), p);
+    char here;
+    char* saved = nativeStackLimit;
+    nativeStackLimit = &here - 64 * 1024;   // far less room than the nesting needs
+    patVars = NIL;
+    std::string report = reported([&] { checkPat(4, p); });
+    nativeStackLimit = saved;
+    EXPECT_EQ(report, "ERROR \"t.hs\": Control stack overflow\n");
+}
+
 TEST_F(Bindings, NPlusKKeepsItsCells) {
     bind(types + "f (n+3) = n\n");
     ConsGCScope scanning(1);

@@ -144,6 +144,17 @@ TEST_F(Classes, ErrorsOfInstanceDeclarations) {
     }
 }
 
+// The grammar only reads class predicates as instance heads; a lacks predicate handed over
+// as one is refused all the same.
+TEST_F(Classes, AnInstanceOfALacksPredicateIsIllegal) {
+    ConsGCScope scanning(1);
+    Cell r = pair(TAG_VARID, static_cast<Cell>(findText("r")));
+    Cell head = ap(label("x"), r);
+    Cell decl = pair(NIL, head);
+    instDefn(7, decl, NIL);
+    EXPECT_EQ(reported([] { checkInstDefn(fst(instDefns)); }), "ERROR: Illegal predicate in instance declaration\n");
+}
+
 // ------------------------------------------------ names that implement a class
 
 TEST_F(Classes, DictionariesOfOneEntryAreThatEntry) {
@@ -255,6 +266,13 @@ TEST_F(Classes, DefinitionsGoToTheirMembersPositions) {
         EXPECT_EQ(slotsOf(cclass(cl("Foo")).defaults), c.defaults) << c.body;
         EXPECT_EQ(slotsOf(inst(lastInstance(cl("Foo"))).implements), c.implements) << c.body;
     }
+    // An operator member, defined infix.
+    again();
+    ASSERT_EQ(check("class Same a where\n  (===), (=/=) :: a -> a -> Bool\n  x =/= y = False\n"
+                    "instance Same Int where\n  x === y = True\n"),
+              "");
+    EXPECT_EQ(slotsOf(cclass(cl("Same")).defaults), "[-, =/=/1]");
+    EXPECT_EQ(slotsOf(inst(lastInstance(cl("Same"))).implements), "[===/1]");
     // The one-slot member goes to the first position.
     again();
     ASSERT_EQ(check("class Only a where\n  only :: a\n  only = undefined\ninstance Only Bool where\n  only = True\n"), "");
@@ -262,6 +280,29 @@ TEST_F(Classes, DefinitionsGoToTheirMembersPositions) {
     EXPECT_EQ(memberNumber(cl("Only"), findText("other")), -1);
     EXPECT_EQ(slotsOf(cclass(cl("Only")).defaults), "[only/1]");
     EXPECT_EQ(slotsOf(inst(lastInstance(cl("Only"))).implements), "[only/1]");
+}
+
+// The member lists are what the dependency analysis walks: the definitions' names are
+// resolved in the script's scope.
+TEST_F(Classes, MemberDefinitionsAreAnalysedInTheScriptsScope) {
+    const std::string cls = "class Foo a where\n  foo :: a -> a\n  bar :: a -> Bool\n";   // lines 3 to 5
+    const struct {
+        std::string rest;
+        std::string error;
+    } cases[] = {
+        {"  bar x = True\ninstance Foo Int where\n  foo x = helper x\nhelper y = y\n", ""},
+        {"  bar x = missing\n", errorAt(6, "Undefined variable \"missing\"")},
+        {"instance Foo Bool where\n  bar x = x\n  foo y = undefinedHere y\n",
+         errorAt(8, "Undefined variable \"undefinedHere\"")},
+    };
+    for (const auto& c : cases) {
+        again();
+        std::string shown = orError([&] {
+            analyse(types + cls + c.rest);
+            return std::string();
+        });
+        EXPECT_EQ(shown, c.error) << c.rest;
+    }
 }
 
 TEST_F(Classes, PutMemberBindingGrowsTheListAsFarAsNeeded) {
@@ -337,6 +378,54 @@ TEST_F(Classes, OverlapsAreAllowedOnlyForStrictlyMoreSpecificInstances) {
             EXPECT_TRUE(contains(shown, c.order)) << c.instances << shown;
         }
     }
+}
+
+// ------------------------------------------------ added instances
+
+// The record-row classes get an instance per label the first time a row with that label
+// needs one; the field's class is Show or Eq.
+TEST_F(Classes, RecordRowInstancesAreMadeOncePerLabel) {
+    ConsGCScope scanning(1);
+    Class savedShow = classShow, savedEq = classEq;
+    classShow = makeClass("Show");
+    classEq = makeClass("Eq");
+    Class showRow = makeClass("ShowRecRow");
+    Class eqRow = makeClass("EqRecRow");
+    const struct {
+        Class c;
+        Inst (*add)(Class, Ext);
+        const char* head;
+        const char* context;
+    } cases[] = {
+        {showRow, addRecShowInst, "ShowRecRow (x::a | b)", "(Show a, b\\x, ShowRecRow b)"},
+        {eqRow, addRecEqInst, "EqRecRow (x::a | b)", "(Eq a, b\\x, EqRecRow b)"},
+    };
+    for (const auto& c : cases) {
+        Inst i = c.add(c.c, label("x"));
+        EXPECT_EQ(lastInstance(c.c), i);
+        EXPECT_EQ(inst(i).cls, c.c);
+        EXPECT_EQ(printed(printPred, inst(i).head), c.head);
+        EXPECT_EQ(printed(printContext, inst(i).specifics), c.context);
+        EXPECT_EQ(inst(i).numSpecifics, 3);
+        EXPECT_EQ(inst(i).kinds, extKind);
+        EXPECT_EQ(name(inst(i).dict).number, NUMBER_DICTIONARY);
+        EXPECT_EQ(name(inst(i).dict).arity, 0);
+    }
+    // The type checker's search makes the instance of a new label, then finds it again.
+    declareBasicTypes();
+    emptySubstitution();
+    Cell row = rowLink("y", typeIntT, typeNoRow);
+    Cell pred = ap(showRow, row);
+    Inst made = findInstFor(pred, 0);
+    ASSERT_NE(made, 0);
+    EXPECT_EQ(lastInstance(showRow), made);
+    EXPECT_EQ(length(cclass(showRow).instances), 2);
+    emptySubstitution();
+    EXPECT_EQ(findInstFor(pred, 0), made);
+    EXPECT_EQ(length(cclass(showRow).instances), 2);
+    emptySubstitution();
+    classShow = savedShow;
+    classEq = savedEq;
 }
 
 }  // namespace

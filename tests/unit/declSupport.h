@@ -120,7 +120,7 @@ protected:
     // "[x, y] :: [type, NIL] = pattern rhs" for a pattern binding; the types only when given.
     static std::string bindingText(Cell b) {
         if (isVar(fst(b))) {
-            std::string out = dump(fst(b)) + typeText(fst(snd(b))) + " =";
+            std::string out = dump(fst(b)) + declaredText(fst(snd(b))) + " =";
             for (Cell as = snd(snd(b)); as != NIL; as = snd(as))
                 out += (as == snd(snd(b)) ? " " : " | ") + argsText(fst(fst(as))) + " " + dumpRhs(snd(fst(as)));
             return out;
@@ -130,7 +130,7 @@ protected:
         Cell definition = snd(snd(b));
         return dumpList(fst(b), dump) + types + " = " + dump(fst(definition)) + " " + dumpRhs(snd(definition));
     }
-    static std::string typeText(Type t) { return t == NIL ? "" : " :: " + printed(printType, t); }
+    static std::string declaredText(Type t) { return t == NIL ? "" : " :: " + printed(printType, t); }
     // An argument list, "scoped [a] " in front when its annotations scoped type variables.
     static std::string argsText(Cell args) {
         if (!isTagged(args, TAG_BOUNDTYVARS)) return dumpList(args, dump);
@@ -150,7 +150,8 @@ protected:
     }
 
     // Reads script, checks its type declarations as declare does, and runs the driver's last
-    // steps on its value declarations: they become bindings, then binding groups.
+    // steps on its value declarations: they become bindings, then binding groups; the
+    // classes' defaults and the instances' members are analysed in the same scope.
     void analyse(const std::string& script) {
         declare(script);
         ConsGCScope scanning(1);
@@ -158,6 +159,8 @@ protected:
         clearScopes();
         enterBindings(valDefns);
         valDefns = depTopBindings(valDefns);
+        for (Cell cs = classDefns; cs != NIL; cs = snd(cs)) depClassBindings(fst(cs));
+        for (Cell is = instDefns; is != NIL; is = snd(is)) depInstBindings(fst(is));
         leaveBindings();
     }
     std::string analyseError(const std::string& script) {
