@@ -4,6 +4,7 @@
 #include "runtime/gc.h"
 #include "runtime/text.h"
 #include "toplevel/broadcast.h"
+#include "typecheck/assume.h"
 #include "typecheck/entail.h"
 #include "typecheck/subst.h"
 
@@ -101,12 +102,16 @@ static void makeBuiltIns() {
 
 void typeChecker(int what) {
     switch (what) {
-        case CTRL_RESET: outstandingPreds = NIL; break;
+        case CTRL_RESET:
+            outstandingPreds = NIL;
+            clearBindingStacks();
+            break;
         case CTRL_MARK: {
             Cell* roots[] = {&dummyVar,     &outstandingPreds, &stdDefaults,    &typeArrowAB,  &typePairAA,
                              &typeListA,    &typeArrowAA,      &predNum,        &predFractional, &predIntegral,
                              &kindStarStar, &predMonad,        &predMonad0,     &typeProgIO};
             for (Cell* root : roots) *root = markExpr(*root);
+            markAssumStacks();
             break;
         }
         case CTRL_INSTALL:
