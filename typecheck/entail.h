@@ -8,9 +8,6 @@
 // under base o. Outstanding entries are those inference still has to resolve, newest first.
 extern List outstandingPreds;
 
-// The primitive name that adds two integers (lacks evidence on an open row).
-extern Name nameAddEv;
-
 // A new dictionary variable for pred (under o), recorded as an outstanding entry.
 Cell newEvidence(Cell pred, int o);
 List makeEvidenceList(List preds, int o);
