@@ -1,0 +1,171 @@
+// Tests of expression inference over the fixture prelude: the types of prompt expressions and the reports of ill-typed ones.
+#include <gtest/gtest.h>
+
+#include "frontend/parseEntry.h"
+#include "runtime/gc.h"
+#include "tests/prelude/preludeSupport.h"
+#include "toplevel/notYetBuilt.h"
+#include "typecheck/assume.h"
+#include "typecheck/entail.h"
+#include "typecheck/infer.h"
+
+namespace {
+
+class InferTest : public PreludeTest {
+protected:
+    // The type of the prompt expression line: inferred in one binding frame, its predicates
+    // reduced by instances (and, when asked, every ambiguous variable defaulted, as an
+    // evaluation does), then generalised; or the error report that ends it.
+    std::string typeOf(const std::string& line, bool defaulting = false) {
+        std::string checked = checkLine(line);
+        if (!checked.empty()) return checked;
+        return orError([&] {
+            ConsGCScope scanning(1);
+            emptySubstitution();
+            clearBindingStacks();
+            outstandingPreds = NIL;
+            enterBindingFrame();
+            openPendingBtyvs();
+            inputExpr = typeExpr(0, inputExpr);
+            Type t = typeIs;
+            int o = typeOff;
+            leavePendingBtyvs();
+            elimProvablePreds();
+            reduceByInstances();
+            if (defaulting) {
+                Cell saved = defaultDefns;
+                defaultDefns = stdDefaults;
+                clearMarks();
+                resetGenerics();
+                if (applyDefaults(NIL)) reduceByInstances();
+                defaultDefns = saved;
+            }
+            clearMarks();
+            resetGenerics();
+            Type copied = copyType(t, o);
+            List context = copyPredList(outstandingPreds);
+            Type scheme = makeScheme(context, copied);
+            leaveBindingFrame();
+            emptySubstitution();
+            return printed(printType, scheme);
+        });
+    }
+};
+
+struct TypeCase {
+    const char* expression;
+    const char* type;
+};
+
+TEST_F(InferTest, ExpressionsHaveTheirPrincipalTypes) {
+    const TypeCase cases[] = {
+        {"True", "Bool"},
+        {"'c'", "Char"},
+        {"\"abc\"", "String"},
+        {"1", "Num a => a"},
+        {"1.5", "Fractional a => a"},
+        {"[True, False]", "[Bool]"},
+        {"[]", "[a]"},
+        {"Just", "a -> Maybe a"},
+        {"Just 'x'", "Maybe Char"},
+        {"(==)", "Eq a => a -> a -> Bool"},
+        {"(==) 'a'", "Eq Char => Char -> Bool"},   // the fixture has no Eq Char instance
+        {"(==) (1 :: Int)", "Int -> Bool"},
+        {"\\x -> x", "a -> a"},
+        {"\\f x -> f (f x)", "(a -> a) -> a -> a"},
+        {"\\x y -> x", "a -> b -> a"},
+        {"if True then 'a' else 'b'", "Char"},
+        {"case Just 'a' of { Nothing -> False; Just c -> True }", "Bool"},
+        {"\\xs -> case xs of { [] -> Nothing; (y:ys) -> Just y }", "[a] -> Maybe a"},
+        {"(True, 'a')", "(Bool,Char)"},
+        {"[ x | x <- \"abc\" ]", "[Char]"},
+        {"[ (x, y) | x <- [True], y <- \"ab\" ]", "[(Bool,Char)]"},
+        {"[ x | Just x <- [Nothing, Just 'a'] ]", "[Char]"},
+        {"\\m -> do { x <- m; return x }", "Monad a => a b -> a b"},
+        {"\\p@(x, y) -> p", "(a,b) -> (a,b)"},
+        {"\\x -> x == 1", "Num a => a -> Bool"},
+        {"(\\x -> x :: Char)", "Char -> Char"},
+    };
+    for (const TypeCase& c : cases) {
+        EXPECT_EQ(typeOf(c.expression), c.type) << c.expression;
+        again();
+    }
+}
+
+TEST_F(InferTest, DefaultingPicksTheFirstStandardTypeWithInstances) {
+    const TypeCase cases[] = {
+        {"1", "Int"},
+        {"1.5", "Fractional a => a"},   // neither default has a Fractional instance here
+        {"1 == 2", "Bool"},
+        {"\\x -> x == 1", "Int -> Bool"},
+        {"\\x -> x", "a -> a"},   // no class, nothing to default
+    };
+    for (const TypeCase& c : cases) {
+        EXPECT_EQ(typeOf(c.expression, true), c.type) << c.expression;
+        again();
+    }
+}
+
+TEST_F(InferTest, IllTypedExpressionsAreReported) {
+    const TypeCase cases[] = {
+        {"if 'c' then True else False",
+         "ERROR: Type error in conditional\n*** expression     : if 'c' then True else False\n"
+         "*** term           : 'c'\n*** type           : Char\n*** does not match : Bool\n\n"},
+        {"[True, 'x']",
+         "ERROR: Type error in list\n*** expression     : [True,'x']\n*** term           : 'x'\n"
+         "*** type           : Char\n*** does not match : Bool\n\n"},
+        {"case 'a' of { True -> 'b' }",
+         "ERROR: Type error in case pattern\n*** term           : True\n*** type           : Bool\n"
+         "*** does not match : Char\n\n"},
+        {"[ x | x <- 'a' ]",
+         "ERROR: Type error in generator\n*** term           : 'a'\n*** type           : Char\n"
+         "*** does not match : [a]\n\n"},
+        {"[ x | x <- \"a\", 'b' ]",
+         "ERROR: Type error in boolean qualifier\n*** term           : 'b'\n*** type           : Char\n"
+         "*** does not match : Bool\n\n"},
+    };
+    for (const TypeCase& c : cases) {
+        EXPECT_EQ(typeOf(c.expression), c.type) << c.expression;
+        again();
+    }
+}
+
+// Each pattern scope has its own frame of scoped type variables: an inner scope that is left
+// first (the case, typed before the annotated argument) keeps the outer names in scope.
+TEST_F(InferTest, ScopedTypeVariablesOutliveInnerPatternScopes) {
+    const TypeCase cases[] = {
+        {"\\(x :: a) -> (\\u v -> u) (x :: a) (case x of y -> y)", "a -> a"},
+        {"\\(x :: a) (y :: b) -> (y :: b)", "a -> b -> b"},
+        {"\\(x :: a) -> x == (1 :: Int)",
+         "ERROR: Type annotation uses variable a where a more specific type Int was inferred\n"},
+        {"\\(x :: a) (y :: b) -> x == y",
+         "ERROR: Type annotation uses distinct variables a and b where a single variable was inferred\n"},
+    };
+    for (const TypeCase& c : cases) {
+        EXPECT_EQ(typeOf(c.expression), c.type) << c.expression;
+        again();
+    }
+}
+
+// A Skolem variable of an existential constructor must not leave its pattern's scope: not
+// through the result, not through a later parameter, not into an enclosing variable.
+TEST_F(InferTest, ExistentialVariablesStayInTheirPatterns) {
+    const TypeCase cases[] = {
+        {"\\(MkE x) -> x",
+         "ERROR \"t.hs\": Existentially quantified variable in result type\nvariable     : "},
+        {"\\(MkE x) k -> k x",
+         "ERROR \"t.hs\": Existentially quantified variable in result type"},
+        {"\\y -> case y of { MkE x -> (\\z -> z) x }", "ERROR \"t.hs\": Existentially quantified variable in result type"},
+        {"\\f -> case f of { MkE x -> True }", "E -> Bool"},
+        {"\\g -> case g of { MkE x -> \\h -> h == x }",
+         "ERROR \"t.hs\": Existentially quantified variable in result type"},
+    };
+    for (const TypeCase& c : cases) {
+        EXPECT_EQ(check("data E = MkE a\n"), "") << c.expression;
+        std::string got = typeOf(c.expression);
+        EXPECT_EQ(got.substr(0, std::string(c.type).size()), c.type) << c.expression << "\n" << got;
+        again();
+    }
+}
+
+}  // namespace
