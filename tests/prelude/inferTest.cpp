@@ -168,4 +168,60 @@ TEST_F(InferTest, ExistentialVariablesStayInTheirPatterns) {
     }
 }
 
+struct ScriptCase {
+    const char* script;
+    const char* expression;
+    const char* type;   // or the start of the error report
+};
+
+// Checks each script, then types its expression; the report is compared by its start.
+class InferScriptTest : public InferTest {
+protected:
+    void run(const ScriptCase* cases, std::size_t n) {
+        for (std::size_t i = 0; i < n; i++) {
+            const ScriptCase& c = cases[i];
+            EXPECT_EQ(check(c.script), "") << c.script;
+            std::string got = typeOf(c.expression);
+            EXPECT_EQ(got.substr(0, std::string(c.type).size()), c.type) << c.expression << "\n" << got;
+            again();
+        }
+    }
+};
+
+TEST_F(InferScriptTest, AnnotationsAreCheckedAgainstTheirSchemes) {
+    const ScriptCase cases[] = {
+        {"", "(\\x -> x) :: b -> b", "a -> a"},
+        {"", "('a' :: a)",
+         "ERROR \"t.hs\": Inferred type is not general enough\n*** Expression    : 'a'\n"
+         "*** Expected type : a\n*** Inferred type : Char\n"},
+        {"", "(\\x -> x == x) :: a -> Bool",
+         "ERROR \"t.hs\": Cannot justify constraints in type annotation\n*** expression    : \\x -> x == x\n"
+         "*** type          : a -> Bool\n*** given context : ()\n*** constraints   : Eq a\n"},
+        {"", "(\\x -> x == x) :: Ord a => a -> Bool", "Ord a => a -> Bool"},
+        // An instance reduces a predicate of the annotation's own variables, whatever was
+        // checked before in the session.
+        {"instance Eq a => Eq [a]\n", "(\\x -> [x] == [x]) :: Eq a => a -> Bool", "Eq a => a -> Bool"},
+    };
+    run(cases, std::size(cases));
+}
+
+TEST_F(InferScriptTest, PolymorphicFieldsAndFieldLabels) {
+    const char* rank2 = "data T = MkT (forall a. a -> a) Bool\n";
+    const char* rec = "data R a = R { fx :: a, fy :: Char }\ndata S a = S { sx :: a, sy :: a }\n";
+    const ScriptCase cases[] = {
+        {rank2, "MkT (\\x -> x) True", "T"},
+        {rank2, "MkT (\\x -> x)", "Bool -> T"},
+        {rank2, "MkT", "ERROR \"t.hs\": Use of MkT requires at least 1 argument\n"},
+        {rank2, "MkT (\\x -> 'a')", "ERROR \"t.hs\": Inferred type is not general enough"},
+        {rank2, "\\(MkT f b) -> (f 'a', f b)", "T -> (Char,Bool)"},
+        {rank2, "\\(MkT (Just f) b) -> b",
+         "ERROR \"t.hs\": Argument Just f in pattern MkT (Just f) b where a variable is required\n\n"},
+        {rec, "R { fx = True, fy = 'a' }", "R Bool"},
+        {rec, "R { fx = True, fy = True }", "ERROR \"t.hs\": Type error in value construction"},
+        {rec, "(R { fx = 'a', fy = 'b' }) { fx = True }", "R Bool"},
+        {rec, "(S { sx = 'a', sy = 'b' }) { sx = True }", "ERROR \"t.hs\": Type error in update"},
+    };
+    run(cases, std::size(cases));
+}
+
 }  // namespace
