@@ -130,6 +130,35 @@ TEST_F(InferTest, IllTypedExpressionsAreReported) {
     }
 }
 
+// Letters are given to the two types of a mismatch in the order they are copied out: the
+// expected type first, except in the 16-bit build.
+TEST_F(InferTest, MismatchLettersFollowTheCopyingOrder) {
+#ifdef KOLU_MODEL16
+    const char* types = "*** type           : a -> [a]\n*** does not match : b -> Maybe b\n\n";
+#else
+    const char* types = "*** type           : b -> [b]\n*** does not match : a -> Maybe a\n\n";
+#endif
+    EXPECT_EQ(typeOf("[Just, \\x -> [x]]"),
+              std::string("ERROR: Type error in list\n*** expression     : [Just,\\x -> [x]]\n"
+                          "*** term           : \\x -> [x]\n") + types);
+}
+
+// A do block needs a MonadZero dictionary only when a statement can fail.
+TEST_F(InferTest, DoBlocksAskForMonadZeroOnlyWhenAStatementCanFail) {
+    struct {
+        const char* block;
+        const char* type;
+    } cases[] = {
+        {"\\m -> do { x <- m; return x }", "Monad a => a b -> a b"},
+        {"\\m -> do { Just x <- m; return x }", "MonadZero a => a (Maybe b) -> a b"},   // Monad comes through the superclass,
+        {"\\m b -> do { x <- m; b; return x }", "Monad a => a b -> a c -> a b"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(typeOf(c.block), c.type) << c.block;
+        again();
+    }
+}
+
 // Each pattern scope has its own frame of scoped type variables: an inner scope that is left
 // first (the case, typed before the annotated argument) keeps the outer names in scope.
 TEST_F(InferTest, ScopedTypeVariablesOutliveInnerPatternScopes) {
@@ -157,6 +186,8 @@ TEST_F(InferTest, ExistentialVariablesStayInTheirPatterns) {
          "ERROR \"t.hs\": Existentially quantified variable in result type"},
         {"\\y -> case y of { MkE x -> (\\z -> z) x }", "ERROR \"t.hs\": Existentially quantified variable in result type"},
         {"\\f -> case f of { MkE x -> True }", "E -> Bool"},
+        {"\\w y -> case y of { MkE x -> (\\u v -> True) (w == x) 'c' }",
+         "ERROR \"t.hs\": Existentially quantified variable from pattern MkE x appears in enclosing assumptions\n"},
         {"\\g -> case g of { MkE x -> \\h -> h == x }",
          "ERROR \"t.hs\": Existentially quantified variable in result type"},
     };
@@ -222,6 +253,29 @@ TEST_F(InferScriptTest, PolymorphicFieldsAndFieldLabels) {
         {rec, "(S { sx = 'a', sy = 'b' }) { sx = True }", "ERROR \"t.hs\": Type error in update"},
     };
     run(cases, std::size(cases));
+}
+
+// The left side of a pattern binding is typed against the group's own assumptions, where
+// nothing would check an existential variable: such a constructor is refused outright.
+TEST_F(InferScriptTest, PatternBindingsRefuseExistentialConstructors) {
+    EXPECT_EQ(check("data E = MkE a\n"), "");
+    std::string got = orError([&] {
+        ConsGCScope scanning(1);
+        emptySubstitution();
+        clearBindingStacks();
+        enterBindingFrame();
+        Cell x = pair(TAG_VARID, static_cast<Cell>(findText("x")));
+        addDefnAssum(x, NIL);
+        Cell pattern = ap(findName(findText("MkE")), x);
+        patternMode = 2;
+        typeExpr(3, pattern);
+        patternMode = 0;
+        return std::string("typed");
+    });
+    patternMode = 0;
+    EXPECT_EQ(got, "ERROR \"t.hs\" (line 3): Existentially quantified variable from pattern MkE x appears in "
+                   "enclosing assumptions\n");
+    EXPECT_EQ(existentialStack, NIL);
 }
 
 }  // namespace
