@@ -30,6 +30,7 @@ protected:
             Type t = typeIs;
             int o = typeOff;
             leavePendingBtyvs();
+            solveLacksPreds(0);
             elimProvablePreds();
             reduceByInstances();
             if (defaulting) {
@@ -123,6 +124,20 @@ TEST_F(InferTest, IllTypedExpressionsAreReported) {
         {"[ x | x <- \"a\", 'b' ]",
          "ERROR: Type error in boolean qualifier\n*** term           : 'b'\n*** type           : Char\n"
          "*** does not match : Bool\n\n"},
+    };
+    for (const TypeCase& c : cases) {
+        EXPECT_EQ(typeOf(c.expression), c.type) << c.expression;
+        again();
+    }
+}
+
+TEST_F(InferTest, ExtensibleRecordsCarryTheirLabels) {
+    const TypeCase cases[] = {
+        {"(a = True | EmptyRec)", "Rec (a::Bool)"},
+        {"#a (b = 'c' | (a = True | EmptyRec))", "Bool"},
+        {"#b", "b\\b => Rec (b::a | b) -> a"},
+        {"\\r -> (a = True | r)", "a\\a => Rec a -> Rec (a::Bool | a)"},
+        {"(\\r -> (a = True | r)) (a = 'c' | EmptyRec)", "ERROR: Cannot satisfy constraint (a::Char)\\a\n\n"},
     };
     for (const TypeCase& c : cases) {
         EXPECT_EQ(typeOf(c.expression), c.type) << c.expression;
