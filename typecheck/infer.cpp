@@ -568,6 +568,7 @@ void typeAlternative(const char* context, Cell subject, Cell alt, Type t, int o,
         if (length(fst(alt)) < k) errorReport(line, "Definition requires at least %d parameters on lhs", k);
         t = snd(snd(t));
     }
+    Type whole = t;   // what the pattern scope covers: every parameter and the result
     List args = NIL;   // the arrows met, each applied to its argument type, last first
     bool dummies = false;
     List ps = fst(alt);
@@ -628,7 +629,7 @@ void typeAlternative(const char* context, Cell subject, Cell alt, Type t, int o,
         typeErrorReport(line, subject, 0, context, inferred, want);
     }
     fst(knownAssumStack) = known;
-    typeIs = expected;
+    typeIs = whole;
     typeOff = o;
     leavePatternScope(line);
 }

@@ -14,6 +14,7 @@
 #include "toplevel/broadcast.h"
 #include "typecheck/assume.h"
 #include "typecheck/entail.h"
+#include "typecheck/infer.h"
 #include "typecheck/subst.h"
 
 // ------------------------------------------------ built in at install
@@ -231,6 +232,7 @@ void typeChecker(int what) {
         case CTRL_RESET:
             outstandingPreds = NIL;
             clearBindingStacks();
+            patternMode = 0;   // an error may leave a pattern half typed
             break;
         case CTRL_MARK: {
             Cell* roots[] = {&dummyVar,     &outstandingPreds, &stdDefaults,    &typeArrowAB,  &typePairAA,

@@ -167,6 +167,8 @@ TEST_F(InferTest, DoBlocksAskForMonadZeroOnlyWhenAStatementCanFail) {
         {"\\m -> do { x <- m; return x }", "Monad a => a b -> a b"},
         {"\\m -> do { Just x <- m; return x }", "MonadZero a => a (Maybe b) -> a b"},   // Monad comes through the superclass,
         {"\\m b -> do { x <- m; b; return x }", "Monad a => a b -> a c -> a b"},
+        {"\\m -> do { (x, ~y) <- m; return y }", "Monad a => a (b,c) -> a c"},
+        {"\\m -> do { (x, True) <- m; return x }", "MonadZero a => a (b,Bool) -> a b"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(typeOf(c.block), c.type) << c.block;
@@ -287,7 +289,9 @@ TEST_F(InferScriptTest, PatternBindingsRefuseExistentialConstructors) {
         patternMode = 0;
         return std::string("typed");
     });
-    patternMode = 0;
+    EXPECT_EQ(patternMode, 2) << "the error leaves the pattern half typed";
+    typeChecker(CTRL_RESET);
+    EXPECT_EQ(patternMode, 0) << "the reset starts the next command in expression mode";
     EXPECT_EQ(got, "ERROR \"t.hs\" (line 3): Existentially quantified variable from pattern MkE x appears in "
                    "enclosing assumptions\n");
     EXPECT_EQ(existentialStack, NIL);
