@@ -100,8 +100,13 @@ TEST_F(InferTest, DefaultingPicksTheFirstStandardTypeWithInstances) {
         {"1 == 2", "Bool"},
         {"\\x -> x == 1", "Int -> Bool"},
         {"\\x -> x", "a -> a"},   // no class, nothing to default
+        {"\\x -> x == x", "Eq a => a -> Bool"},   // no numeric class
+        {"showsPrec 0 1", "[Char] -> [Char]"},
+        {"[1] == []", "(Num a, Eq [a]) => Bool"},   // a predicate on [a], not on a itself
+        {"\\x -> (x == 1, c x)", "(Num a, C a) => a -> (Bool,Bool)"},   // a class outside the lists
     };
     for (const TypeCase& c : cases) {
+        EXPECT_EQ(check("class C a where c :: a -> Bool\n"), "");
         EXPECT_EQ(typeOf(c.expression, true), c.type) << c.expression;
         again();
     }
