@@ -126,6 +126,10 @@ TEST_F(InferTest, IllTypedExpressionsAreReported) {
         {"[ x | x <- 'a' ]",
          "ERROR: Type error in generator\n*** term           : 'a'\n*** type           : Char\n"
          "*** does not match : [a]\n\n"},
+        {"\\x -> x x",
+         "ERROR: Type error in application\n*** expression     : x x\n*** term           : x\n"
+         "*** type           : a -> b\n*** does not match : a\n"
+         "*** because        : unification would give infinite type\n\n"},
         {"[ x | x <- \"a\", 'b' ]",
          "ERROR: Type error in boolean qualifier\n*** term           : 'b'\n*** type           : Char\n"
          "*** does not match : Bool\n\n"},
@@ -265,6 +269,10 @@ TEST_F(InferScriptTest, PolymorphicFieldsAndFieldLabels) {
         {rank2, "MkT (\\x -> x) True", "T"},
         {rank2, "MkT (\\x -> x)", "Bool -> T"},
         {rank2, "MkT", "ERROR \"t.hs\": Use of MkT requires at least 1 argument\n"},
+        {"data U = MkU Bool Bool (forall a. a -> a)\n", "MkU True",
+         "ERROR \"t.hs\": Use of MkU requires at least 3 arguments\n\n"},
+        {"data U = MkU Bool Bool (forall a. a -> a)\n", "MkU True False",
+         "ERROR \"t.hs\": Use of MkU in MkU True False requires at least 3 arguments\n\n"},
         {rank2, "MkT (\\x -> 'a')", "ERROR \"t.hs\": Inferred type is not general enough"},
         {rank2, "\\(MkT f b) -> (f 'a', f b)", "T -> (Char,Bool)"},
         {rank2, "\\(MkT (Just f) b) -> b",
@@ -300,6 +308,39 @@ TEST_F(InferScriptTest, PatternBindingsRefuseExistentialConstructors) {
     EXPECT_EQ(got, "ERROR \"t.hs\" (line 3): Existentially quantified variable from pattern MkE x appears in "
                    "enclosing assumptions\n");
     EXPECT_EQ(existentialStack, NIL);
+}
+
+// In a pattern binding a polymorphic field binds a group member; a field whose scheme has a
+// context cannot be bound so.
+TEST_F(InferScriptTest, PatternBindingsOfPolymorphicFields) {
+    struct {
+        const char* script;
+        const char* result;
+    } cases[] = {
+        {"data W = MkW (forall a. a -> a)\n", "a -> a"},
+        {"data W = MkW (forall a. Eq a => a -> Bool)\n",
+         "ERROR \"t.hs\" (line 3): Cannot use pattern binding for f as a component with a qualified type\n\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(check(c.script), "");
+        std::string got = orError([&] {
+            ConsGCScope scanning(1);
+            emptySubstitution();
+            clearBindingStacks();
+            enterBindingFrame();
+            Cell f = pair(TAG_VARID, static_cast<Cell>(findText("f")));
+            addDefnAssum(f, NIL);
+            int v = intOf(snd(fst(fst(groupAssumStack))));
+            Cell pattern = ap(findName(findText("MkW")), f);
+            patternMode = 2;
+            typeExpr(3, pattern);
+            patternMode = 0;
+            clearMarks();
+            return printed(printType, copyType(mkOffset(0), v));
+        });
+        EXPECT_EQ(got, c.result) << c.script;
+        again();
+    }
 }
 
 }  // namespace
