@@ -762,14 +762,14 @@ namespace {
 
 // Instantiates constructor k's type, its context made outstanding evidence; the argument
 // types follow in typeIs/typeOff.
-void instantiateForUpdate(Name k) {
+void instantiateForUpdate(int line, Name k) {
     instantiate(name(k).type);
     int o = typeOff;
     Type t = typeIs;
     for (List ps = predsAre; ps != NIL; ps = snd(ps)) newEvidence(fst(ps), o);
     if (isTagged(t, TAG_EXISTENTIAL)) t = snd(snd(t));
     if (isTagged(t, TAG_RANK2))
-        errorReport(0, "Sorry, record update syntax cannot currently be used for datatypes with polymorphic components");
+        errorReport(line, "Sorry, record update syntax cannot currently be used for datatypes with polymorphic components");
     typeIs = t;
     typeOff = o;
 }
@@ -809,10 +809,10 @@ void typeUpdFlds(int line, Cell e) {
 
     for (List cs = fst(snd(body)); cs != NIL; cs = snd(cs)) {
         Name con = fst(cs);
-        instantiateForUpdate(con);
+        instantiateForUpdate(line, con);
         Type oldT = typeIs;
         int oldO = typeOff;
-        instantiateForUpdate(con);
+        instantiateForUpdate(line, con);
         Type newT = typeIs;
         int newO = typeOff;
         for (int pos = 1; pos <= name(con).arity; pos++) {

@@ -79,6 +79,7 @@ TEST_F(InferTest, ExpressionsHaveTheirPrincipalTypes) {
         {"case Just 'a' of { Nothing -> False; Just c -> True }", "Bool"},
         {"\\xs -> case xs of { [] -> Nothing; (y:ys) -> Just y }", "[a] -> Maybe a"},
         {"(True, 'a')", "(Bool,Char)"},
+        {"(,) 'a'", "a -> (Char,a)"},
         {"[ x | x <- \"abc\" ]", "[Char]"},
         {"[ (x, y) | x <- [True], y <- \"ab\" ]", "[(Bool,Char)]"},
         {"[ x | Just x <- [Nothing, Just 'a'] ]", "[Char]"},
@@ -278,6 +279,9 @@ TEST_F(InferScriptTest, PolymorphicFieldsAndFieldLabels) {
         {rank2, "\\(MkT (Just f) b) -> b",
          "ERROR \"t.hs\": Argument Just f in pattern MkT (Just f) b where a variable is required\n\n"},
         {rec, "R { fx = True, fy = 'a' }", "R Bool"},
+        {"data P = P { pf :: forall a. a -> a, pb :: Bool }\n", "(P { pf = \\x -> x, pb = True }) { pb = False }",
+         "ERROR \"t.hs\": Sorry, record update syntax cannot currently be used for datatypes with polymorphic "
+         "components\n"},
         {rec, "R { fx = True, fy = True }", "ERROR \"t.hs\": Type error in value construction"},
         {rec, "(R { fx = 'a', fy = 'b' }) { fx = True }", "R Bool"},
         {rec, "(S { sx = 'a', sy = 'b' }) { sx = True }", "ERROR \"t.hs\": Type error in update"},
