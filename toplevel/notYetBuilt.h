@@ -13,6 +13,15 @@ void notAvailable(const char* what);
 void addCfunTable(Tycon t);
 // Type checker: the source line of a right-hand side.
 int rhsLine(Cell rhs);
+// Type checker, binding groups: type one group in the current frames; type a right-hand
+// side (typeIs/typeOff its type) and return it; the expression a report shows for it; the
+// scheme of t with the given context over the generic variables numbered since the last reset.
+void typeBindGroup(List group);
+Cell typeRhs(Cell rhs);
+Cell rhsExpr(Cell rhs);
+Type makeScheme(List context, Type t);
+// Translator: whether a pattern can never fail to match.
+bool failFree(Cell pattern);
 // Code generation: constructor c's run-time definition; strictFields are ascending positions.
 void implementCfun(Name c, List strictFields);
 // Code generation: the dictionaries of the record-row instances for the label with text l.
