@@ -12,6 +12,7 @@
 #include "runtime/text.h"
 #include "toplevel/errors.h"
 #include "toplevel/broadcast.h"
+#include "typecheck/assume.h"
 #include "typecheck/entail.h"
 #include "typecheck/subst.h"
 
@@ -227,12 +228,16 @@ void linkPreludeCM() {
 
 void typeChecker(int what) {
     switch (what) {
-        case CTRL_RESET: outstandingPreds = NIL; break;
+        case CTRL_RESET:
+            outstandingPreds = NIL;
+            clearBindingStacks();
+            break;
         case CTRL_MARK: {
             Cell* roots[] = {&dummyVar,     &outstandingPreds, &stdDefaults,    &typeArrowAB,  &typePairAA,
                              &typeListA,    &typeArrowAA,      &predNum,        &predFractional, &predIntegral,
                              &kindStarStar, &predMonad,        &predMonad0,     &typeProgIO};
             for (Cell* root : roots) *root = markExpr(*root);
+            markAssumStacks();
             break;
         }
         case CTRL_INSTALL:
