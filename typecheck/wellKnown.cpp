@@ -14,6 +14,7 @@
 #include "toplevel/broadcast.h"
 #include "typecheck/assume.h"
 #include "typecheck/entail.h"
+#include "typecheck/infer.h"
 #include "typecheck/subst.h"
 
 // ------------------------------------------------ built in at install
@@ -229,8 +230,10 @@ void linkPreludeCM() {
 void typeChecker(int what) {
     switch (what) {
         case CTRL_RESET:
+            // The working state of inference; the well-known globals stay.
+            patternMode = 0;
             outstandingPreds = NIL;
-            clearBindingStacks();
+            clearBindingStacks();   // also the existential and pending frames
             break;
         case CTRL_MARK: {
             Cell* roots[] = {&dummyVar,     &outstandingPreds, &stdDefaults,    &typeArrowAB,  &typePairAA,
