@@ -280,6 +280,12 @@ TEST_F(TypeCheck, SelectorsTakeTheirFieldFromEveryConstructorThatHasIt) {
     EXPECT_EQ(selectorOf("y"), "y (B v1 _) = v1");
     EXPECT_EQ(name(findName(findText("x"))).arity, 1);
     again();
+    // A field with a context of its own: its dictionaries lead, and the arity counts them.
+    ASSERT_EQ(typed("data R = R { f :: forall a. Eq a => a -> Bool }\n"), "");
+    EXPECT_EQ(schemeOf("f"), "Eq a => R -> a -> Bool");
+    EXPECT_EQ(selectorOf("f"), "f d1 (R v1) = v1 d1");
+    EXPECT_EQ(name(findName(findText("f"))).arity, 2);
+    again();
     EXPECT_EQ(typed("data R = A { x :: Int } | B { x :: Bool }\n"),
               errorAt(1, "Mismatch in field types for selector \"x\"\n*** Field type     : Int\n"
                          "*** Does not match : Bool\n"));
