@@ -95,13 +95,6 @@ Cell bigNeg(Cell) { noBigIntegers(); }
 // Stand-in: the code store does not exist yet, so there is no constructor table to add.
 void addCfunTable(Tycon) {}
 
-// Stand-in: the source line of a right-hand side, that of its first guard when guarded.
-int rhsLine(Cell rhs) {
-    while (isTagged(rhs, TAG_LET)) rhs = snd(snd(rhs));
-    if (isTagged(rhs, TAG_GUARDED)) return intOf(fst(fst(snd(rhs))));
-    return intOf(fst(rhs));
-}
-
 // Stand-in: the constructor's definition has its final shape (itself, or the strict fields
 // with the name of a wrapper), but no code is generated for the wrapper yet.
 void implementCfun(Name c, List strictFields) {
@@ -129,60 +122,9 @@ static Name recordRowDictionary(Text) {
 Name implementRecShw(Text l) { return recordRowDictionary(l); }
 Name implementRecEq(Text l) { return recordRowDictionary(l); }
 
-// ---------------------------------------------------------------- binding groups (stand-ins)
-// Right-hand sides and schemes as binding groups will type them; local definitions wait for
-// the binding-group module, and an expression that has them is honestly refused.
+// ---------------------------------------------------------------- translator (stand-ins)
 
 #include "runtime/nativeStack.h"
-#include "typecheck/infer.h"
-#include "typecheck/unify.h"
-#include "typecheck/wellKnown.h"
-
-void typeBindGroup(List) { errorReport(0, "Sorry, local definitions cannot be type-checked yet in this version of Kolu"); }
-
-Cell typeRhs(Cell rhs) {
-    if (isTagged(rhs, TAG_LET)) {
-        Cell local = snd(rhs);   // (binding groups, right-hand side)
-        for (List gs = fst(local); gs != NIL; gs = snd(gs)) typeBindGroup(fst(gs));
-        snd(local) = typeRhs(snd(local));
-        return rhs;
-    }
-    if (isTagged(rhs, TAG_GUARDED)) {
-        int r = newTyvars(1);
-        for (List gs = snd(rhs); gs != NIL; gs = snd(gs)) {
-            Cell g = fst(gs);   // (line, (guard, expression))
-            int line = intOf(fst(g));
-            Cell ge = snd(g);
-            fst(ge) = typeExpr(line, fst(ge));
-            if (!unify(typeIs, typeOff, typeBool, 0)) typeMismatch(line, fst(ge), 0, "guard", typeBool, 0);
-            snd(ge) = typeExpr(line, snd(ge));
-            if (!unify(typeIs, typeOff, mkOffset(0), r))
-                typeMismatch(line, snd(ge), 0, "guarded expression", mkOffset(0), r);
-        }
-        tyvarType(r);
-        return rhs;
-    }
-    snd(rhs) = typeExpr(intOf(fst(rhs)), snd(rhs));
-    return rhs;
-}
-
-Cell rhsExpr(Cell rhs) {
-    while (isTagged(rhs, TAG_LET)) rhs = snd(snd(rhs));
-    if (isTagged(rhs, TAG_GUARDED)) return snd(snd(fst(snd(rhs))));
-    return snd(rhs);
-}
-
-Type makeScheme(List context, Type t) {
-    if (context != NIL) {
-        Cell q = pair(context, t);
-        t = pair(TAG_QUALIFIED_TYPE, q);
-    }
-    if (genericVars == NIL) return t;
-    Kind chain = SPEC_STAR;
-    for (List vs = genericVars; vs != NIL; vs = snd(vs)) chain = pair(tyvar(intOf(fst(vs))).kind, chain);
-    Cell parts = pair(chain, t);
-    return pair(TAG_FORALL, parts);
-}
 
 // Stand-in with the translator's own rule, by the pattern's head: variables, wildcards and
 // lazy patterns never fail; as-patterns, sole constructors, tuples and record extensions

@@ -11,15 +11,6 @@ void notAvailable(const char* what);
 
 // Code store: makes sure the constructor table of type t is there (the enumeration primitives read it).
 void addCfunTable(Tycon t);
-// Type checker: the source line of a right-hand side.
-int rhsLine(Cell rhs);
-// Type checker, binding groups: type one group in the current frames; type a right-hand
-// side (typeIs/typeOff its type) and return it; the expression a report shows for it; the
-// scheme of t with the given context over the generic variables numbered since the last reset.
-void typeBindGroup(List group);
-Cell typeRhs(Cell rhs);
-Cell rhsExpr(Cell rhs);
-Type makeScheme(List context, Type t);
 // Translator: whether a pattern can never fail to match.
 bool failFree(Cell pattern);
 // Code generation: constructor c's run-time definition; strictFields are ascending positions.

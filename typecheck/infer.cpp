@@ -10,6 +10,7 @@
 #include "toplevel/notYetBuilt.h"
 #include "typecheck/assume.h"
 #include "typecheck/entail.h"
+#include "typecheck/groups.h"
 #include "typecheck/subst.h"
 #include "typecheck/unify.h"
 #include "typecheck/wellKnown.h"

@@ -230,9 +230,11 @@ void linkPreludeCM() {
 void typeChecker(int what) {
     switch (what) {
         case CTRL_RESET:
+            // The working state of inference; the well-known globals stay. An error may leave
+            // a pattern half typed.
+            patternMode = 0;
             outstandingPreds = NIL;
-            clearBindingStacks();
-            patternMode = 0;   // an error may leave a pattern half typed
+            clearBindingStacks();   // also the existential and pending frames
             break;
         case CTRL_MARK: {
             Cell* roots[] = {&dummyVar,     &outstandingPreds, &stdDefaults,    &typeArrowAB,  &typePairAA,

@@ -4,9 +4,9 @@
 #include "frontend/parseEntry.h"
 #include "runtime/gc.h"
 #include "tests/prelude/preludeSupport.h"
-#include "toplevel/notYetBuilt.h"
 #include "typecheck/assume.h"
 #include "typecheck/entail.h"
+#include "typecheck/groups.h"
 #include "typecheck/infer.h"
 
 namespace {
