@@ -81,6 +81,9 @@ TEST_F(InferTest, ExpressionsHaveTheirPrincipalTypes) {
         {"\\xs -> case xs of { [] -> Nothing; (y:ys) -> Just y }", "[a] -> Maybe a"},
         {"(True, 'a')", "(Bool,Char)"},
         {"(,) 'a'", "a -> (Char,a)"},
+        {"let twice g y = g (g y) in twice (\\c -> c) 'a'", "Char"},
+        {"let i y = y in (i 'a', i True)", "(Char,Bool)"},
+        {"[ y | x <- \"ab\", let y = (x, x) ]", "[(Char,Char)]"},
         {"[ x | x <- \"abc\" ]", "[Char]"},
         {"[ (x, y) | x <- [True], y <- \"ab\" ]", "[(Bool,Char)]"},
         {"[ x | Just x <- [Nothing, Just 'a'] ]", "[Char]"},
@@ -363,6 +366,14 @@ TEST_F(InferTest, BindingsKeepPatternScopesApart) {
         {"data E = MkE a\n(MkE x) = MkE 'c'\nf = x\n",
          errorAt(2, "Existentially quantified variable from pattern MkE x appears in enclosing assumptions")},
         {"data E = MkE a\nf y = case y of MkE x -> True\n", "E -> Bool"},
+        {"f :: (forall a. a -> a) -> (Char, Bool)\nf i = (i 'c', i True)\n", "(forall a. a -> a) -> (Char,Bool)"},
+        {"f :: (forall a. a -> a) -> Bool\nf = \\i -> True\n", errorAt(2, "Definition requires at least 1 parameters on lhs")},
+        {"f :: (forall a. a -> a) -> Bool\nf (Just i) = True\n",
+         errorAt(2, "Argument Just i used where a variable or wildcard is required\n")},
+        {"f :: (forall a. a -> a) -> Bool\nf i = i\n",
+         errorAt(2, "Type error in explicitly typed binding\n*** term           : f\n"
+                    "*** type           : (forall a. a -> a) -> a -> a\n"
+                    "*** does not match : (forall a. a -> a) -> Bool\n")},
     };
     for (const auto& c : cases) {
         std::string got = orError([&] {
