@@ -95,13 +95,6 @@ Cell bigNeg(Cell) { noBigIntegers(); }
 // Stand-in: the code store does not exist yet, so there is no constructor table to add.
 void addCfunTable(Tycon) {}
 
-// Stand-in: the source line of a right-hand side, that of its first guard when guarded.
-int rhsLine(Cell rhs) {
-    while (isTagged(rhs, TAG_LET)) rhs = snd(snd(rhs));
-    if (isTagged(rhs, TAG_GUARDED)) return intOf(fst(fst(snd(rhs))));
-    return intOf(fst(rhs));
-}
-
 // Stand-in: the constructor's definition has its final shape (itself, or the strict fields
 // with the name of a wrapper), but no code is generated for the wrapper yet.
 void implementCfun(Name c, List strictFields) {
@@ -128,3 +121,40 @@ static Name recordRowDictionary(Text) {
 }
 Name implementRecShw(Text l) { return recordRowDictionary(l); }
 Name implementRecEq(Text l) { return recordRowDictionary(l); }
+
+// ---------------------------------------------------------------- translator (stand-ins)
+
+#include "runtime/nativeStack.h"
+
+// Stand-in with the translator's own rule, by the pattern's head: variables, wildcards and
+// lazy patterns never fail; as-patterns, sole constructors, tuples and record extensions
+// fail only through their parts.
+bool failFree(Cell p) {
+    checkNativeStack();
+    switch (whatIs(p)) {
+        case TAG_VARID:
+        case TAG_VAROP:
+        case SPEC_WILDCARD:
+        case TAG_LAZY_PATTERN: return true;
+        case TAG_AS_PATTERN: return failFree(snd(snd(p)));
+        case TAG_FIELD_CONSTRUCTION: {
+            Cell c = snd(p);   // (constructor, field bindings)
+            if (!isName(fst(c)) || name(fst(c)).number != NUMBER_SOLE_CONSTRUCTOR) return false;
+            for (List fs = snd(c); fs != NIL; fs = snd(fs))
+                if (!failFree(snd(fst(fs)))) return false;
+            return true;
+        }
+        case WHAT_NAME:
+        case WHAT_TUPLE:
+        case WHAT_APPLICATION: {
+            Cell h = getHead(p);
+            if (isExt(h)) return failFree(snd(fst(p))) && failFree(snd(p));
+            bool sole = isTuple(h) || (isName(h) && name(h).number == NUMBER_SOLE_CONSTRUCTOR);
+            if (!sole) return false;
+            for (Cell a = p; whatIs(a) == WHAT_APPLICATION; a = fst(a))
+                if (!failFree(snd(a))) return false;
+            return true;
+        }
+        default: return false;
+    }
+}
