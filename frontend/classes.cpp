@@ -38,17 +38,6 @@ Text bindingText(Cell v) { return isName(v) ? name(v).text : static_cast<Text>(s
 
 const char* className(Class c) { return textToStr(cclass(c).text); }
 
-// Appends x to the list whose first and last links are first and last.
-void appendLink(List& first, Cell& last, Cell x) {
-    Cell link = cons(x, NIL);
-    if (first == NIL) {
-        first = link;
-    } else {
-        snd(last) = link;
-    }
-    last = link;
-}
-
 // Puts instance i at the end of class c's list (the instances the system adds take no part
 // in the overlap check).
 void appendInstance(Class c, Inst i) {

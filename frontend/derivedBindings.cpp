@@ -111,12 +111,8 @@ List constructorsOf(Cell t) {
     if (isTagged(defn, TAG_QUALIFIED_TYPE)) defn = snd(snd(defn));
     List cs = NIL;
     Cell last = NIL;
-    for (; defn != NIL && isName(fst(defn)) && isConstructorNumber(name(fst(defn)).number); defn = snd(defn)) {
-        Cell link = cons(fst(defn), NIL);
-        if (cs == NIL) cs = link;
-        else snd(last) = link;
-        last = link;
-    }
+    for (; defn != NIL && isName(fst(defn)) && isConstructorNumber(name(fst(defn)).number); defn = snd(defn))
+        appendLink(cs, last, fst(defn));
     return cs;
 }
 

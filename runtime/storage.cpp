@@ -81,12 +81,14 @@ Cell dupList(Cell xs) {
     // The partial copy lives in native locals: the list utilities serve the phases that
     // run with the native-stack scan on, and the caller keeps xs itself alive.
     Cell result = NIL, last = NIL;
-    for (; xs != NIL; xs = snd(xs)) {
-        Cell c = cons(fst(xs), NIL);
-        if (last == NIL) result = c; else snd(last) = c;
-        last = c;
-    }
+    for (; xs != NIL; xs = snd(xs)) appendLink(result, last, fst(xs));
     return result;
+}
+
+void appendLink(Cell& first, Cell& last, Cell x) {
+    Cell link = cons(x, NIL);
+    if (first == NIL) first = link; else snd(last) = link;
+    last = link;
 }
 
 Cell revOnto(Cell a, Cell b) {

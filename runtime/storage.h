@@ -210,6 +210,9 @@ inline Cell& stackAt(int i) { assert(i >= 0 && i <= sp); return cellStack[i]; }
 int length(Cell xs);
 Cell appendOnto(Cell a, Cell b);
 Cell dupList(Cell xs);
+// Appends x to the list built so far, whose first and last links are first and last (NIL, NIL
+// to start): lists built in order without a reverse. The caller keeps the partial list alive.
+void appendLink(Cell& first, Cell& last, Cell x);
 Cell revOnto(Cell a, Cell b);
 Cell varIsMember(Text t, Cell vars);
 Cell intIsMember(Int n, Cell xs);

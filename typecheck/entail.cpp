@@ -29,13 +29,7 @@ List makeEvidenceList(List preds, int o) {
         Cell off = mkInt(o);
         Cell info = pair(off, dict);
         Cell entry = pair(fst(preds), info);
-        Cell link = cons(entry, NIL);
-        if (result == NIL) {
-            result = link;
-        } else {
-            snd(last) = link;
-        }
-        last = link;
+        appendLink(result, last, entry);
     }
     return result;
 }
@@ -54,13 +48,7 @@ List copyPredList(List entries) {
     for (; entries != NIL; entries = snd(entries)) {
         Cell e = fst(entries);
         Cell p = copyPred(entryPred(e), entryOff(e));
-        Cell link = cons(p, NIL);
-        if (result == NIL) {
-            result = link;
-        } else {
-            snd(last) = link;
-        }
-        last = link;
+        appendLink(result, last, p);
     }
     return result;
 }
@@ -77,15 +65,7 @@ void prependDictArgs(List entries, Cell alt) {
     if (entries == NIL) return;
     List params = fst(alt);
     List last = NIL, front = NIL;
-    for (; entries != NIL; entries = snd(entries)) {
-        Cell link = cons(entryDict(fst(entries)), NIL);
-        if (front == NIL) {
-            front = link;
-        } else {
-            snd(last) = link;
-        }
-        last = link;
-    }
+    for (; entries != NIL; entries = snd(entries)) appendLink(front, last, entryDict(fst(entries)));
     snd(last) = params;
     fst(alt) = front;
 }

@@ -811,13 +811,7 @@ void typeUpdFlds(int line, Cell e) {
         resetGenerics();
         Type copied = copyTyvar(b + 2 + i);
         Type sc = makeScheme(NIL, copied);
-        Cell link = cons(sc, NIL);
-        if (last == NIL) {
-            schemes = link;
-        } else {
-            snd(last) = link;
-        }
-        last = link;
+        appendLink(schemes, last, sc);
     }
     fst(body) = typeExpr(line, fst(body));
     bindTv(b, typeIs, typeOff);
