@@ -43,14 +43,6 @@ protected:
         return std::to_string(name(x).number) + "/" + std::to_string(name(x).arity) + "@" +
                std::to_string(name(x).line);
     }
-    static std::string namesOf(List ns) {
-        std::string out = "[";
-        for (; ns != NIL; ns = snd(ns)) {
-            if (out.size() > 1) out += ", ";
-            out += textToStr(name(fst(ns)).text);
-        }
-        return out + "]";
-    }
     // A positional member list: each slot as the defined member's name, or "-".
     static std::string slotsOf(List ms) {
         std::string out = "[";

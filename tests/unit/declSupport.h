@@ -195,6 +195,15 @@ protected:
         StrInx = 0;
         return s;
     }
+    // A list of names as their texts.
+    static std::string namesOf(List ns) {
+        std::string out = "[";
+        for (; ns != NIL; ns = snd(ns)) {
+            if (out.size() > 1) out += ", ";
+            out += textToStr(name(fst(ns)).text);
+        }
+        return out + "]";
+    }
     static std::string kindOf(const char* t) { return printed(printKind, tycon(tc(t)).kind); }
     static std::string typeOf(const char* n) { return layers(name(nm(n)).type) + printed(printType, name(nm(n)).type); }
 

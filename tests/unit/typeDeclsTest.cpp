@@ -14,15 +14,6 @@ protected:
     // The types every script here may use, on lines 1 and 2.
     static inline const std::string types = "data Int\ndata Bool = False | True\n";
 
-    // A list of names as their texts.
-    static std::string namesOf(List ns) {
-        std::string out = "[";
-        for (; ns != NIL; ns = snd(ns)) {
-            if (out.size() > 1) out += ", ";
-            out += textToStr(name(fst(ns)).text);
-        }
-        return out + "]";
-    }
     // A selector's (constructor, position) list.
     static std::string fieldsOf(const char* selector) {
         std::string out = "[";
