@@ -91,12 +91,6 @@ protected:
 
     // ------------------------------------------------ printing
 
-    static std::string printed(void (*print)(FILE*, Cell), Cell x) {
-        StrInx = 0;
-        print(stdstr, x);
-        std::string s(stdstrbuff, StrInx);
-        StrInx = 0;
-        return s;
-    }
+    static std::string printed(void (*print)(FILE*, Cell), Cell x) { return printedWith(print, x); }
     static std::string textOf(Text t) { return textToStr(t); }
 };

@@ -188,13 +188,7 @@ protected:
     static Tycon tc(const char* s) { return findTycon(findText(s)); }
     static Name nm(const char* s) { return findName(findText(s)); }
 
-    static std::string printed(void (*print)(FILE*, Cell), Cell x) {
-        StrInx = 0;
-        print(stdstr, x);
-        std::string s(stdstrbuff, StrInx);
-        StrInx = 0;
-        return s;
-    }
+    static std::string printed(void (*print)(FILE*, Cell), Cell x) { return printedWith(print, x); }
     // A list of names as their texts.
     static std::string namesOf(List ns) {
         std::string out = "[";

@@ -203,13 +203,7 @@ TEST_F(ParseEntry, AModuleNamedByAStringIsDecodedFromItsStoredForm) {
 
 // ---------------------------------------------------------------- parsing
 
-std::string printed(Cell e) {
-    StrInx = 0;
-    printExp(stdstr, e);
-    std::string s(stdstrbuff, StrInx);
-    StrInx = 0;
-    return s;
-}
+std::string printed(Cell e) { return printedWith(printExp, e); }
 
 TEST_F(ParseEntry, AnExpressionLineIsParsedIntoInputExpr) {
     struct {

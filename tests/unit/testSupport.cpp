@@ -6,6 +6,7 @@
 #include <random>
 #include <system_error>
 
+#include "console/console.h"
 #include "console/textwin.h"
 #include "console/view.h"
 #include "runtime/storage.h"
@@ -59,4 +60,12 @@ std::string consoleText() {
     std::string text;
     text.swap(shown);
     return text;
+}
+
+std::string printedWith(void (*print)(FILE*, Cell), Cell x) {
+    StrInx = 0;
+    print(stdstr, x);
+    std::string s(stdstrbuff, StrInx);
+    StrInx = 0;
+    return s;
 }

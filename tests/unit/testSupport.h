@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -20,6 +21,10 @@ std::filesystem::path uniqueTempDir(const std::string& stem);
 
 // The text the console has shown since the last call (output and error streams alike).
 std::string consoleText();
+
+// What a printer (of expressions, types, kinds, ...) writes for x, through the one-line string
+// stream; the stream is left empty.
+std::string printedWith(void (*print)(FILE*, Cell), Cell x);
 
 // Runs f, which must end in an ordinary error (a jump back to the command loop), and returns
 // what the console showed. The control stack is left as high as it was before.
