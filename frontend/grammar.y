@@ -37,9 +37,11 @@ static Cell& readerValue = yylval;
 %code {
 #include "frontend/parseEntry.h"
 #include "frontend/parseTree.h"
+#include "runtime/primitives.h"
 #include "runtime/tables.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
+#include "typecheck/wellKnown.h"
 
 // Exactly parserStackSize states fit; bison gives up when its arrays are full, so they hold
 // one spare slot. The arrays are never reallocated: running out ends the parse with 1.

@@ -8,9 +8,11 @@
 #include "frontend/parseEntry.h"
 #include "frontend/source.h"
 #include "frontend/tokens.h"
+#include "runtime/primitives.h"
 #include "runtime/tables.h"
 #include "toplevel/errors.h"
 #include "toplevel/machdep.h"
+#include "typecheck/wellKnown.h"
 
 namespace {
 

@@ -54,14 +54,6 @@ Cell checkTypeLhs(Cell lhs);
 // Resolves an operator chain by the operators' fixities (with unary minus).
 Cell resolveInfix(Cell chain);
 
-// ------------------------------------------------ well-known cells of the actions
-// Made at install by the type checker (types, unit, nil, the empty record) and the
-// primitives (the other names).
-
-extern Cell typeArrow, typeList, typeUnit, typeNoRow;
-extern Cell nameUnit, nameNil, nameNoRec, nameNegate, nameFlip;
-extern Cell nameFrom, nameFromThen, nameFromTo, nameFromThenTo;
-
 // ------------------------------------------------ callbacks during a parse
 // Static analysis takes each declaration as it is parsed; the top level chases imports.
 

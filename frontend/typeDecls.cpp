@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "frontend/bindings.h"
 #include "frontend/classes.h"
+#include "frontend/deriving.h"
 #include "frontend/parseEntry.h"
 #include "frontend/parseTree.h"
 #include "frontend/typeExprs.h"

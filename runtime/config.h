@@ -90,6 +90,7 @@ constexpr int minHeapSize = 7500;
 constexpr int numFixities = 100;
 constexpr int parserStackSize = 150;   // states (and values) the parser holds at once
 constexpr int maxTupleComponents = maxTuple - minTuple;   // 99: the widest tuple constructor
+constexpr int maxTupleInstances = KOLU_SMALL_MODEL ? 3 : 5;   // widest tuple with built-in instances
 constexpr int numModules = 64;
 constexpr int numExt = 100;
 constexpr int numHandles = 20;

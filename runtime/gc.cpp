@@ -7,10 +7,9 @@
 #include <cstring>
 #include <type_traits>
 
+#include "runtime/primitives.h"
 #include "toplevel/errors.h"
 #include "toplevel/machdep.h"
-
-extern Cell nameBlackHole;   // the primitive a cycle of indirections stands for
 
 int cellsRecovered = 0;
 unsigned numberGcs = 0;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/parseEntry.h"
 #include "runtime/gc.h"
 #include "runtime/nativeStack.h"
 #include "runtime/tables.h"
@@ -35,6 +36,7 @@ int startNewModule() {
     m.classMark = classMark;
     m.instanceMark = instanceMark;
     m.extHw = extHw;
+    m.defaults = evalDefaults;
     return marksInUse++;
 }
 
@@ -78,6 +80,8 @@ void dropModulesFrom(int k) {
     classMark = m.classMark;
     instanceMark = m.instanceMark;
     extHw = m.extHw;
+    // Each script sets the defaults; those of the last script still loaded come back.
+    evalDefaults = m.defaults;
 
     cutTextHash();
     // New entries always go to the head of their chain, so only heads are dropped.
@@ -234,6 +238,7 @@ void moduleStorage(int what) {
 
         case CTRL_MARK:
             savedExpr = markExpr(savedExpr);
+            for (int k = 0; k < marksInUse; k++) moduleMarks[k].defaults = markExpr(moduleMarks[k].defaults);
             break;
 
         default:

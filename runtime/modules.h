@@ -18,6 +18,7 @@ struct ModuleMarks {
     int classMark;
     int instanceMark;
     int extHw;
+    Cell defaults;   // the default types for evaluations when the mark was made (marked)
 };
 
 extern ModuleMarks* moduleMarks;   // NUM_MODULES marks
@@ -30,7 +31,8 @@ extern int codeMark;
 // Records the current heights as the next mark and returns its index ("Too many
 // script/module files in use" beyond NUM_MODULES).
 int startNewModule();
-// Forgets marks k and above and everything added since mark k; no change unless 0 <= k < marksInUse.
+// Forgets marks k and above and everything added since mark k, and gives back the default
+// types for evaluations that were in force at mark k; no change unless 0 <= k < marksInUse.
 void dropModulesFrom(int k);
 // True when n was created after the latest mark (or there is no mark).
 bool nameThisModule(Cell n);
@@ -53,5 +55,5 @@ Cell saveExprCopy(Cell e);
 Cell restoreExprCopy(Cell e);
 
 // CTRL_INSTALL: allocate the marks, none in use, no last expression;
-// CTRL_MARK: mark the saved last expression.
+// CTRL_MARK: mark the saved last expression and the defaults saved in the marks in use.
 void moduleStorage(int what);

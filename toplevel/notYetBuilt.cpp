@@ -15,14 +15,6 @@ void notAvailable(const char* what) {
 
 // ---------------------------------------------------------------- control routines
 
-// Stand-ins: static analysis's install builds the kind of record labels, and its reset and
-// mark handle the lists of its parts built so far (see the end of this file).
-static void makeExtKind(int what);
-static void staticLists(int what);
-void staticAnalysis(int what) {
-    staticLists(what);
-    makeExtKind(what);
-}
 void compiler(int) {}
 void machine(int) {}
 
@@ -100,8 +92,8 @@ Cell bigNeg(Cell) { noBigIntegers(); }
 #include "frontend/typeExprs.h"
 #include "typecheck/subst.h"
 
-// Stand-in: deriving is not built yet; the deriving list is left unused.
-void deriveClass(Tycon, List, List, Cell) {}
+// Stand-in: the code store does not exist yet, so there is no constructor table to add.
+void addCfunTable(Tycon) {}
 
 // Stand-in: the source line of a right-hand side, that of its first guard when guarded.
 int rhsLine(Cell rhs) {
@@ -122,35 +114,9 @@ void implementCfun(Name c, List strictFields) {
     name(wrapper).arity = name(c).arity;
 }
 
-// ---------------------------------------------------------------- static analysis's kinds (stand-ins)
+// ---------------------------------------------------------------- records (stand-ins)
 
-#include "frontend/bindings.h"
 #include "frontend/classes.h"
-#include "frontend/depends.h"
-#include "runtime/gc.h"
-#include "typecheck/entail.h"
-#include "typecheck/subst.h"
-
-// Stand-in: the lists of the parts of static analysis that exist, emptied and marked.
-static Cell* const analysisLists[] = {&currentDeps, &kindFixList, &labelledConstrs, &patVars,
-                                           &scopeVars,    &scopeBindings, &scopeDepends,    &sccGroups};
-static void staticLists(int what) {
-    if (what == CTRL_RESET || what == CTRL_INSTALL)
-        for (Cell* l : analysisLists) *l = NIL;
-    else if (what == CTRL_MARK)
-        for (Cell* l : analysisLists) *l = markExpr(*l);
-}
-
-// Stand-in: the kind of a record label, * -> row -> row, built at install and marked.
-Kind extKind = NIL;
-static void makeExtKind(int what) {
-    if (what == CTRL_INSTALL) {
-        Kind rowToRow = pair(SPEC_ROW, SPEC_ROW);
-        extKind = pair(SPEC_STAR, rowToRow);
-    } else if (what == CTRL_MARK) {
-        extKind = markExpr(extKind);
-    }
-}
 
 // Stand-ins: the dictionaries of the record-row instances are names of the shape the code
 // generator makes (invented text, arity 0, a dictionary), but no code is generated for them.

@@ -9,8 +9,8 @@ void notAvailable(const char* what);
 // ---------------------------------------------------------------- stand-ins of later modules
 // Each declaration moves to its module's own header when the real routine lands.
 
-// Deriving: the instance of class (named by className) that a deriving list asks for type t.
-void deriveClass(Tycon t, List context, List components, Cell className);
+// Code store: makes sure the constructor table of type t is there (the enumeration primitives read it).
+void addCfunTable(Tycon t);
 // Type checker: the source line of a right-hand side.
 int rhsLine(Cell rhs);
 // Code generation: constructor c's run-time definition; strictFields are ascending positions.

@@ -8,9 +8,6 @@
 // under base o. Outstanding entries are those inference still has to resolve, newest first.
 extern List outstandingPreds;
 
-// The primitive name that adds two integers (lacks evidence on an open row).
-extern Name nameAddEv;
-
 List makeEvidenceList(List preds, int o);
 // The predicates of entries copied out of the store, each under its entry's base, in order.
 List copyPredList(List entries);

@@ -1,8 +1,16 @@
 // The well-known types, constructors, classes and cached types, and the type checker's control routine.
 #include "typecheck/wellKnown.h"
 
+#include <cstddef>
+#include <initializer_list>
+
+#include "frontend/classes.h"
+#include "frontend/deriving.h"
+#include "runtime/config.h"
 #include "runtime/gc.h"
+#include "runtime/primitives.h"
 #include "runtime/text.h"
+#include "toplevel/errors.h"
 #include "toplevel/broadcast.h"
 #include "typecheck/entail.h"
 #include "typecheck/subst.h"
@@ -95,6 +103,124 @@ static void makeBuiltIns() {
     nameSearchErr = addPrimCfun(inventText(), 1, 4, NIL);
     nameWriteErr = addPrimCfun(inventText(), 1, 5, NIL);
     nameEvalErr = addPrimCfun(inventText(), 1, 6, NIL);
+}
+
+// ------------------------------------------------ linking the prelude
+
+namespace {
+
+struct Wanted {
+    Cell* global;
+    const char* text;
+};
+
+// Looks up every entry of a group by its text and reports the group as a whole when any is
+// missing; nothing after the first incomplete group is looked up.
+template <std::size_t N, typename Find>
+void lookUpGroup(const Wanted (&group)[N], Find find, const char* what) {
+    bool complete = true;
+    for (const Wanted& w : group) {
+        *w.global = find(findText(w.text));
+        if (*w.global == 0) complete = false;
+    }
+    if (!complete) errorReport(0, "Prelude does not define %s", what);
+}
+
+// The translator applies strict and seq to one Eval dictionary: their types must have
+// exactly that context.
+bool takesOneEval(Name n) {
+    Type t = name(n).type;
+    if (isTagged(t, TAG_FORALL)) t = snd(snd(t));
+    if (!isTagged(t, TAG_QUALIFIED_TYPE)) return false;
+    List preds = fst(snd(t));
+    return preds != NIL && snd(preds) == NIL && getHead(fst(preds)) == classEval;
+}
+
+// The types of the primitives that derived instances of enumerations use.
+void typeEnumPrimitives() {
+    Cell a = mkOffset(0);
+    Type toOrdering = arrowType(a, typeOrdering);
+    name(nameConCmp).type = overOneVar(arrowType(a, toOrdering));
+    name(nameEnRange).type = overOneVar(arrowType(typePairAA, typeListA));
+    Type toInt = arrowType(a, typeInt);
+    name(nameEnIndex).type = overOneVar(arrowType(typePairAA, toInt));
+    Type toBool = arrowType(a, typeBool);
+    name(nameEnInRng).type = overOneVar(arrowType(typePairAA, toBool));
+    Type intToA = arrowType(typeInt, a);
+    name(nameEnToEn).type = overOneVar(arrowType(a, intToA));
+    name(nameEnFrEn).type = overOneVar(toInt);
+    name(nameEnFrom).type = overOneVar(arrowType(a, typeListA));
+    Type toList = arrowType(a, typeListA);
+    Type between = overOneVar(arrowType(a, toList));
+    name(nameEnFrTh).type = between;
+    name(nameEnFrTo).type = between;
+}
+
+// The Eval instances of the built-in types, then those of the tuples with their derived-style
+// instances.
+void addBuiltInInstances() {
+    addEvalInst(0, typeArrow, 2, NIL);
+    addEvalInst(0, typeList, 1, NIL);
+    addEvalInst(0, typeUnit, 0, NIL);
+    for (int n = 2; n <= model::maxTupleInstances; n++) {
+        addEvalInst(0, mkTuple(n), n, NIL);
+        for (Class c : {classEq, classOrd, classShow, classRead, classIx}) addTupInst(c, n);
+    }
+}
+
+}  // namespace
+
+void linkPreludeTC() {
+    if (typeBool != 0) return;
+    static const Wanted types[] = {{&typeBool, "Bool"}, {&typeChar, "Char"},   {&typeString, "String"},
+                                   {&typeInt, "Int"},   {&typeDouble, "Double"}, {&typeMaybe, "Maybe"},
+                                   {&typeOrdering, "Ordering"}};
+    lookUpGroup(types, findTycon, "standard types");   // synonyms too
+    Cell doubleOnly = cons(typeDouble, NIL);
+    stdDefaults = cons(typeInt, doubleOnly);
+
+    static const Wanted classes[] = {{&classEq, "Eq"},     {&classOrd, "Ord"},   {&classIx, "Ix"},
+                                     {&classEnum, "Enum"}, {&classShow, "Show"}, {&classRead, "Read"},
+                                     {&classEval, "Eval"}, {&classBounded, "Bounded"}};
+    lookUpGroup(classes, findClass, "standard classes");
+    static const Wanted numeric[] = {{&classReal, "Real"},           {&classIntegral, "Integral"},
+                                     {&classRealFrac, "RealFrac"},   {&classRealFloat, "RealFloat"},
+                                     {&classFractional, "Fractional"}, {&classFloating, "Floating"},
+                                     {&classNum, "Num"}};
+    lookUpGroup(numeric, findClass, "numeric classes");
+    Cell a = mkOffset(0);
+    predNum = ap(classNum, a);
+    predFractional = ap(classFractional, a);
+    predIntegral = ap(classIntegral, a);
+    static const Wanted monads[] = {{&classMonad, "Monad"}, {&classMonad0, "MonadZero"}};
+    lookUpGroup(monads, findClass, "monad classes");
+    predMonad = ap(classMonad, a);
+    predMonad0 = ap(classMonad0, a);
+
+    Tycon io = findTycon(findText("IO"));
+    if (io == 0) errorReport(0, "Prelude does not define IO monad constructor");
+    typeProgIO = ap(io, typeUnit);
+
+    typeEnumPrimitives();
+    addBuiltInInstances();
+}
+
+void linkPreludeCM() {
+    if (nameFalse != 0) return;
+    static const Wanted constructors[] = {{&nameFalse, "False"}, {&nameTrue, "True"},     {&nameJust, "Just"},
+                                          {&nameNothing, "Nothing"}, {&nameLT, "LT"}, {&nameEQ, "EQ"},
+                                          {&nameGT, "GT"}};
+    lookUpGroup(constructors, findName, "standard constructors");
+    static const Wanted members[] = {
+        {&nameFromInt, "fromInt"},   {&nameFromInteger, "fromInteger"}, {&nameFromDouble, "fromDouble"},
+        {&nameEq, "=="},             {&nameCompare, "compare"},         {&nameShowsPrec, "showsPrec"},
+        {&nameLe, "<="},             {&nameIndex, "index"},             {&nameInRange, "inRange"},
+        {&nameRange, "range"},       {&nameMult, "*"},                  {&namePlus, "+"},
+        {&nameMinBnd, "minBound"},   {&nameMaxBnd, "maxBound"},         {&nameStrict, "strict"},
+        {&nameSeq, "seq"},           {&nameReturn, "return"},           {&nameBind, ">>="},
+        {&nameZero, "zero"}};
+    lookUpGroup(members, findName, "standard members");
+    if (!takesOneEval(nameStrict) || !takesOneEval(nameSeq)) errorReport(0, "Prelude does not define standard members");
 }
 
 // ------------------------------------------------ control

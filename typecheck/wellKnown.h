@@ -42,4 +42,13 @@ extern Name nameFromInt, nameFromInteger, nameFromDouble, nameEq, nameCompare, n
     nameIndex, nameInRange, nameRange, nameMult, namePlus, nameMinBnd, nameMaxBnd, nameStrict, nameSeq,
     nameReturn, nameBind, nameZero;
 
+// ---------------------------------------------------------------- linking
+
+// Finds the prelude's standard types and classes, gives the enumeration primitives their
+// types and adds the built-in Eval and tuple instances; only the first call (while the
+// prelude is analysed) does anything. Reports "Prelude does not define ..." for a missing group.
+void linkPreludeTC();
+// Finds the prelude's standard constructors and members; only the first call does anything.
+void linkPreludeCM();
+
 // The type checker's control routine is typeChecker (toplevel/broadcast.h).
