@@ -1,0 +1,213 @@
+// Tests of what the interpreter requires of the prelude it ships: the names left for it, the primitives' arities, the classes that linking and deriving rely on, and room in the small tables.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/config.h"
+#include "runtime/primitives.h"
+#include "runtime/tables.h"
+#include "runtime/text.h"
+#include "tests/prelude/preludeSupport.h"
+#include "typecheck/wellKnown.h"
+
+namespace {
+
+class StandardPrelude : public PreludeTest {
+protected:
+    static Name named(const char* s) { return findName(findText(s)); }
+    static Class classNamed(const char* s) { return findClass(findText(s)); }
+
+    // The body of a type scheme, without its quantifier.
+    static Type body(Type t) { return isTagged(t, TAG_FORALL) ? snd(snd(t)) : t; }
+    // The type after the context, if any.
+    static Type unqualified(Type t) {
+        t = body(t);
+        return isTagged(t, TAG_QUALIFIED_TYPE) ? snd(snd(t)) : t;
+    }
+    static bool isArrow(Type t) { return isPair(t) && isPair(fst(t)) && fst(fst(t)) == typeArrow; }
+    // The number of arguments a type takes, through the synonyms of function types
+    // (ShowS, ReadS a) it ends in, and its result type.
+    static int argumentsOf(Type t, Type* result) {
+        int n = 0;
+        for (;;) {
+            for (; isArrow(t); t = snd(t)) n++;
+            Cell h = getHead(t);
+            if (!isTycon(h) || tycon(h).what != TYCON_SYNONYM || !isArrow(tycon(h).defn)) break;
+            t = tycon(h).defn;
+        }
+        *result = t;
+        return n;
+    }
+    // A name a primitive declaration made: an ordinary name with a type and no definition
+    // to come (the routines themselves may not be built).
+    static bool isDeclaredPrimitive(Name n) {
+        const NameRecord& r = name(n);
+        return r.number == NUMBER_ORDINARY && r.defn == NIL && r.type != 0 && r.line != 0;
+    }
+    static std::string memberTexts(Class c) {
+        std::string out;
+        for (List ms = cclass(c).members; ms != NIL; ms = snd(ms)) {
+            if (!out.empty()) out += " ";
+            out += textOf(name(fst(ms)).text);
+        }
+        return out;
+    }
+    static std::string superTexts(Class c) {
+        std::string out;
+        for (List ps = cclass(c).supers; ps != NIL; ps = snd(ps)) {
+            if (!out.empty()) out += " ";
+            out += textOf(cclass(fst(fst(ps))).text);
+        }
+        return out;
+    }
+    // The default binding the class gives its member m, 0 when none.
+    static Cell defaultOf(Class c, Name m) {
+        int k = name(m).number == NUMBER_MEMBER ? 0 : memberOfNumber(name(m).number) - 1;
+        List ds = cclass(c).defaults;
+        for (int i = 0; i < k && ds != NIL; i++) ds = snd(ds);
+        return ds == NIL ? NIL : fst(ds);
+    }
+};
+
+// The install leaves these names for the prelude; translation, deriving and the pattern
+// compiler use them, so each must be defined.
+TEST_F(StandardPrelude, DefinesEveryNameTheInstallLeftPending) {
+    const struct {
+        Name* global;
+        const char* text;
+    } cases[] = {
+        {&nameNegate, "negate"}, {&nameFlip, "flip"}, {&nameFrom, "enumFrom"}, {&nameFromThen, "enumFromThen"},
+        {&nameFromTo, "enumFromTo"}, {&nameFromThenTo, "enumFromThenTo"}, {&nameAnd, "&&"}, {&nameOr, "||"},
+        {&nameFst, "fst"}, {&nameSnd, "snd"}, {&nameId, "id"}, {&nameOtherwise, "otherwise"},
+        {&nameError, "error"}, {&nameUndefined, "undefined"}, {&nameComp, "."}, {&nameApp, "++"},
+        {&nameShowField, "showField"}, {&nameShowParen, "showParen"}, {&nameRangeSize, "rangeSize"},
+        {&nameCompAux, "primCompAux"}, {&namePmInt, "primPmInt"}, {&namePmInteger, "primPmInteger"},
+        {&namePmFlt, "primPmFlt"}, {&namePmNpk, "primPmNpk"}, {&namePmSub, "primPmSub"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(isName(*c.global)) << c.text;
+        EXPECT_EQ(textOf(name(*c.global).text), c.text);
+        EXPECT_NE(name(*c.global).line, 0) << c.text << " is left undefined";
+        EXPECT_EQ(named(c.text), *c.global) << c.text << " is defined under a second name";
+    }
+    EXPECT_TRUE(isDeclaredPrimitive(nameError)) << "error is the failing primitive";
+}
+
+// A primitive's routine takes exactly its entry's number of arguments; an I/O action's
+// two continuations come on top of the arguments its type shows.
+TEST_F(StandardPrelude, TypesEveryPrimitiveWithItsArity) {
+    Tycon io = findTycon(findText("IO"));
+    ASSERT_NE(io, 0);
+    int primitivesSeen = 0;
+    for (Name n = MIN_NAME; n < nameMark; n++) {
+        if (!isDeclaredPrimitive(n)) continue;
+        primitivesSeen++;
+        Type result;
+        int arguments = argumentsOf(unqualified(name(n).type), &result);
+        bool action = getHead(result) == io;
+        EXPECT_EQ(arguments + (action ? 2 : 0), name(n).arity)
+            << textOf(name(n).text) << " :: " << printed(printType, name(n).type);
+    }
+    EXPECT_GT(primitivesSeen, 100);
+}
+
+TEST_F(StandardPrelude, GivesTheClassesTheirSuperclassesAndMembers) {
+    const struct {
+        const char* cls;
+        const char* supers;
+        const char* members;   // the members linking, literals and deriving need, in class order
+    } cases[] = {
+        {"Eval", "", ""},
+        {"Eq", "", "== /="},
+        {"Ord", "Eq", "compare < <= >= > max min"},
+        {"Ix", "Ord", "range index inRange"},
+        {"Enum", "", "succ pred toEnum fromEnum enumFrom enumFromThen enumFromTo enumFromThenTo"},
+        {"Show", "", "showsPrec show showList"},
+        {"Read", "", "readsPrec readList"},
+        {"Bounded", "", "minBound maxBound"},
+        {"Num", "Eq Show", "+ - * negate abs signum fromInteger fromInt"},
+        {"Fractional", "Num", "/ recip fromDouble"},
+        {"Monad", "", "return >>= >>"},
+        {"MonadZero", "Monad", "zero"},
+        {"ShowRecRow", "", "showRecRow"},
+        {"EqRecRow", "", "eqRecRow"},
+    };
+    for (const auto& c : cases) {
+        Class k = classNamed(c.cls);
+        ASSERT_NE(k, 0) << c.cls;
+        EXPECT_EQ(superTexts(k), c.supers) << c.cls;
+        EXPECT_EQ(memberTexts(k), c.members) << c.cls;
+        EXPECT_EQ(cclass(k).arity, 1) << c.cls;
+    }
+    const char* numeric[][2] = {{"Real", "Num Ord"}, {"Integral", "Real Enum"}, {"Floating", "Fractional"},
+                                {"RealFrac", "Real Fractional"}, {"RealFloat", "RealFrac Floating"}};
+    for (const auto& c : numeric) {
+        ASSERT_NE(classNamed(c[0]), 0) << c[0];
+        EXPECT_EQ(superTexts(classNamed(c[0])), c[1]) << c[0];
+    }
+    // The record classes' dictionaries are their members, as the record primitives take them.
+    for (const char* c : {"ShowRecRow", "EqRecRow"}) EXPECT_EQ(name(fst(cclass(classNamed(c)).members)).number, NUMBER_MEMBER) << c;
+    Name insertField = named("insertField");
+    ASSERT_NE(insertField, 0);
+    EXPECT_EQ(name(insertField).number, NUMBER_ORDINARY);
+}
+
+// Derived instances bind only some members; the others must come from the class.
+TEST_F(StandardPrelude, GivesDefaultsToTheMembersDerivedInstancesLeaveOut) {
+    const struct {
+        const char* cls;
+        std::vector<const char*> withDefaults;
+    } cases[] = {
+        {"Eq", {"/="}},
+        {"Ord", {"<", "<=", ">=", ">", "max", "min"}},
+        {"Enum", {"succ", "pred", "enumFromThenTo"}},
+        {"Show", {"show", "showList"}},
+        {"Read", {"readsPrec", "readList"}},
+    };
+    for (const auto& c : cases) {
+        Class k = classNamed(c.cls);
+        ASSERT_NE(k, 0) << c.cls;
+        for (const char* m : c.withDefaults) {
+            Name n = named(m);
+            ASSERT_NE(n, 0) << m;
+            EXPECT_NE(defaultOf(k, n), NIL) << c.cls << " has no default for " << m;
+        }
+    }
+}
+
+TEST_F(StandardPrelude, DefinesTheTypesTheRuntimeReads) {
+    Tycon io = findTycon(findText("IO"));
+    ASSERT_NE(io, 0);
+    EXPECT_EQ(printed(printKind, tycon(io).kind), "* -> *");
+    // openFile tells the modes by their constructors' numbers: read, write, append first.
+    Tycon mode = findTycon(findText("IOMode"));
+    ASSERT_NE(mode, 0);
+    const char* modes[] = {"ReadMode", "WriteMode", "AppendMode"};
+    Cell cs = tycon(mode).defn;
+    for (int k = 0; k < 3; k++, cs = snd(cs)) {
+        ASSERT_NE(cs, NIL);
+        EXPECT_EQ(textOf(name(fst(cs)).text), modes[k]);
+        EXPECT_EQ(name(fst(cs)).number, NUMBER_CONSTRUCTOR_BASE + k + 1);
+    }
+    for (const char* t : {"Integer", "Float", "Handle", "IOError", "ShowS", "ReadS", "FilePath"})
+        EXPECT_NE(findTycon(findText(t)), 0) << t;
+}
+
+// The small model's tables must hold the prelude and leave most of their room to scripts.
+TEST_F(StandardPrelude, LeavesRoomInTheTables) {
+    const struct {
+        const char* table;
+        int used, size;
+    } cases[] = {
+        {"type constructors", tyconMark - MIN_TYCON, NUM_TYCON},
+        {"names", nameMark - MIN_NAME, NUM_NAME},
+        {"classes", classMark - MIN_CLASS, NUM_CLASSES},
+        {"instances", instanceMark - MIN_INSTANCE, NUM_INSTS},
+        {"text", textMark, model::textTableSize},
+        {"fixities", fixityMark, model::numFixities},
+    };
+    for (const auto& c : cases) EXPECT_LE(c.used * 3, c.size * 2) << c.table << ": " << c.used << " of " << c.size;
+}
+
+}  // namespace
