@@ -269,6 +269,7 @@ TEST_F(DerivingTest, ClassesAndTypesThatCannotBeDerivedAreReported) {
         {"data S = A Int | B Int deriving Ix\n", "ERROR \"t.hs\" (line 1): Can only derive instances of Ix for enumeration or product types\n"},
         {"data S = A Int | B deriving Bounded\n", "ERROR \"t.hs\" (line 1): Can only derive instances of Bounded for enumeration and product types\n"},
         {"data T a = T a deriving Functor\n", "ERROR \"t.hs\" (line 1): Cannot derive instances of class \"Functor\"\n"},
+        {"data T = T deriving Eq\ninstance Eq T\n", "ERROR \"t.hs\" (line 1): Overlapping instances for class \"Eq\"\n*** This instance   : Eq T\n*** Overlaps with   : Eq T\n*** Common instance : Eq T\n\n"},
         {"data T a = T a deriving Eqq\n", "ERROR \"t.hs\" (line 1): Unknown class \"Eqq\" in derived instance\n"},
     };
     for (const Case& c : cases) {
@@ -314,4 +315,71 @@ TEST_F(DerivingTest, AContextOverForeignVariablesIsAnOrdinaryError) {
         addInstance(classEq, ap(tc("W"), a), ctx, kinds, "Eq.W");
     };
     EXPECT_EQ(contexts("data W a = W a\ndata U a = U (W a) deriving Eq\n"), "ERROR \"t.hs\" (line 2): Cannot derive Eq (U a) because predicate Eq a mentions a type variable that is not in the instance's head\n\n");
+}
+
+// Lacks predicates that an instance's context asks of a row: the label must be absent from
+// the row's known links, and what remains of an open row goes into the derived context.
+TEST_F(DerivingTest, LacksPredicatesFollowTheRowToItsEnd) {
+    const Case cases[] = {
+        {"data W r = W (Rec r)\ndata U r = U (W (y :: Int | r)) deriving Eq\n", "a\\x => Eq (U a)"},
+        {"data W r = W (Rec r)\ndata U r = U (W r) deriving Eq\n", "a\\x => Eq (U a)"},
+        {"data W r = W (Rec r)\ndata U = U (W (y :: Int)) deriving Eq\n", "Eq U"},
+        {"data W r = W (Rec r)\ndata U r = U (W (x :: Int | r)) deriving Eq\n", "ERROR \"t.hs\" (line 2): Cannot derive Eq (U a) because predicate (x::Int | a)\\x does not hold\n\n"},
+        {"data W r = W (Rec r)\ndata U r = U (W (y :: Int, x :: Bool)) deriving Eq\n", "ERROR \"t.hs\" (line 2): Cannot derive Eq (U a) because predicate (y::Int, x::Bool)\\x does not hold\n\n"},
+    };
+    // Eq (W r) holds when r lacks x.
+    beforeDeriving = [] {
+        Cell lacks = ap(mkExt(findText("x")), mkOffset(0));
+        Cell ctx = cons(lacks, NIL);
+        Cell kinds = cons(SPEC_ROW, NIL);
+        addInstance(classEq, ap(tc("W"), mkOffset(0)), ctx, kinds, "Eq.W");
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(contexts(c.script), c.expected) << c.script;
+        again();
+    }
+}
+
+// Only derived instances still waiting for their contexts can take part in the fixpoint.
+TEST_F(DerivingTest, ADeclaredInstanceInTheFixpointIsAnInternalError) {
+    std::string box;
+    static std::string* shownBox;
+    shownBox = &box;
+    errorBox = [](const char* text, const char* caption) { *shownBox = std::string(caption) + ": " + text; };
+    std::string shown = errorFrom([&] {
+        declare(classesScript);
+        ConsGCScope scanning(1);
+        Inst declared = fst(cclass(findClass(findText("Eq"))).instances);
+        deriveContexts(cons(declared, NIL));
+    });
+    errorBox = consoleMessageBox;
+    EXPECT_EQ(shown, "INTERNAL ERROR: initDerInst\n");
+    EXPECT_EQ(box, std::string(appName) + ": INTERNAL ERROR: initDerInst");
+}
+
+// Every generated alternative carries the type's line, so that errors in generated code
+// point at the declaration; a tuple's instances have none.
+TEST_F(DerivingTest, GeneratedAlternativesCarryTheTypesLine) {
+    auto lines = [&](const std::string& script) {
+        return caseLines(orError([&] {
+            derive(script);
+            std::string out;
+            for (Cell is = derivedInsts; is != NIL; is = snd(is))
+                for (Cell ms = inst(fst(is)).implements; ms != NIL; ms = snd(ms))
+                    if (fst(ms) != NIL)
+                        for (Cell as = snd(fst(ms)); as != NIL; as = snd(as))
+                            out += " " + std::to_string(rhsLine(snd(fst(as))));
+            return out;
+        }));
+    };
+    int offset = 0;
+    for (const char* c = classesScript; *c != '\0'; c++) offset += *c == '\n';
+    std::string at3 = std::to_string(offset + 3);
+    // Eq: two alternatives and the wildcard; Ord: one; Show: two.
+    std::string expected;
+    for (int k = 0; k < 6; k++) expected += " " + at3;
+    EXPECT_EQ(lines("\n\ndata Hue = A | B deriving (Eq, Ord, Show)\n"), expected);
+    again();
+    tuple = "Show 2";
+    EXPECT_EQ(lines(""), " 0");
 }
