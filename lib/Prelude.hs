@@ -17,7 +17,7 @@ infixr 3 &&
 infixr 2 ||
 infixl 1 >>, >>=
 infixr 1 =<<
-infixr 0 $, `seq`
+infixr 0 $, $!, `seq`
 
 -- ------------------------------------------------ types
 
@@ -541,7 +541,7 @@ instance Enum Double where
     enumFromThenTo x y z = numericThenTo x y z
 
 -- The whole part n of a floating-point x whose truncation to Int is i, and the rest.
-floatFraction :: (RealFrac a, Integral b) => Int -> a -> a -> (b, a)
+floatFraction :: (Num a, Integral b) => Int -> a -> a -> (b, a)
 floatFraction i x whole = (fromInt i, x - whole)
 
 -- A floating-point progression, which stops half a step beyond its limit.
@@ -771,8 +771,10 @@ lex (c : s)
         isIdChar x = isAlphanum x || x == '_' || x == '\''
         lexFracExp ('.' : d : t) | isDigit d = [ ('.' : ds ++ e, u) | (ds, t') <- [span isDigit (d : t)], (e, u) <- lexExp t' ]
         lexFracExp t = [("", t)]
-        lexExp (e : t) | e == 'e' || e == 'E' = [ (e : c : ds, u) | (c : d : t') <- [t], c == '-' || c == '+', isDigit d, (ds, u) <- [span isDigit (d : t')] ] ++
-                                                [ (e : ds, u) | (d : _) <- [t], isDigit d, (ds, u) <- [span isDigit t] ]
+        lexExp (e : t) | e == 'e' || e == 'E' = case [ (e : c : ds, u) | (c : d : t') <- [t], c == '-' || c == '+', isDigit d, (ds, u) <- [span isDigit (d : t')] ] ++
+                                                     [ (e : ds, u) | (d : _) <- [t], isDigit d, (ds, u) <- [span isDigit t] ] of
+                                                  []    -> [("", e : t)]
+                                                  found -> found
         lexExp t = [("", t)]
 
 -- The text of one character or escape of a character or string literal.
@@ -918,6 +920,10 @@ flip f x y = f y x
 
 ($) :: (a -> b) -> a -> b
 f $ x = f x
+
+-- Application that evaluates the argument first.
+($!) :: Eval a => (a -> b) -> a -> b
+f $! x = strict f x
 
 undefined :: a
 undefined = error "Prelude.undefined"

@@ -153,6 +153,47 @@ TEST_F(StandardPrelude, GivesTheClassesTheirSuperclassesAndMembers) {
     EXPECT_EQ(name(insertField).number, NUMBER_ORDINARY);
 }
 
+// The prompt shows results through Show and literals need Num; scripts expect the usual
+// instances of the standard types besides.
+TEST_F(StandardPrelude, DeclaresTheInstancesOfTheStandardTypes) {
+    const struct {
+        const char* cls;
+        std::vector<const char*> types;
+    } cases[] = {
+        {"Eq", {"Bool", "Ordering", "Maybe", "Either", "Char", "Int", "Integer", "Float", "Double", "[]", "()", "IOMode", "Rec"}},
+        {"Ord", {"Bool", "Ordering", "Maybe", "Either", "Char", "Int", "Integer", "Float", "Double", "[]", "()", "IOMode"}},
+        {"Show", {"Bool", "Ordering", "Maybe", "Either", "Char", "Int", "Integer", "Float", "Double", "[]", "()", "IOMode",
+                  "IOError", "Handle", "Rec"}},
+        {"Read", {"Bool", "Ordering", "Maybe", "Char", "Int", "Integer", "Float", "Double", "[]", "()"}},
+        {"Enum", {"Bool", "Ordering", "Char", "Int", "Integer", "Float", "Double", "()", "IOMode"}},
+        {"Ix", {"Bool", "Ordering", "Char", "Int", "Integer", "()", "IOMode"}},
+        {"Bounded", {"Bool", "Ordering", "Char", "Int", "()", "IOMode"}},
+        {"Num", {"Int", "Integer", "Float", "Double"}},
+        {"Real", {"Int", "Integer", "Float", "Double"}},
+        {"Integral", {"Int", "Integer"}},
+        {"Fractional", {"Float", "Double"}},
+        {"Floating", {"Float", "Double"}},
+        {"RealFrac", {"Float", "Double"}},
+        {"RealFloat", {"Float", "Double"}},
+        {"Monad", {"[]", "Maybe", "IO"}},
+        {"MonadZero", {"[]", "Maybe"}},
+        {"ShowRecRow", {"EmptyRow"}},
+        {"EqRecRow", {"EmptyRow"}},
+    };
+    for (const auto& c : cases) {
+        Class k = classNamed(c.cls);
+        ASSERT_NE(k, 0) << c.cls;
+        for (const char* t : c.types) {
+            Tycon tc = findTycon(findText(t));
+            ASSERT_NE(tc, 0) << t;
+            int found = 0;
+            for (Cell is = cclass(k).instances; is != NIL; is = snd(is))
+                if (getHead(snd(inst(fst(is)).head)) == tc) found++;
+            EXPECT_EQ(found, 1) << c.cls << " " << t;
+        }
+    }
+}
+
 // Derived instances bind only some members; the others must come from the class.
 TEST_F(StandardPrelude, GivesDefaultsToTheMembersDerivedInstancesLeaveOut) {
     const struct {
