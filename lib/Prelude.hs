@@ -478,6 +478,8 @@ instance RealFloat Float where
     encodeFloat = primFloatEncode
 
 instance Enum Float where
+    succ x = x + 1
+    pred x = x - 1
     toEnum = primIntToFloat
     fromEnum = primFloatToInt
     enumFrom x = x : enumFrom (x + 1)
@@ -533,6 +535,8 @@ instance RealFloat Double where
     encodeFloat = primDoubleEncode
 
 instance Enum Double where
+    succ x = x + 1
+    pred x = x - 1
     toEnum = primIntToDouble
     fromEnum = primDoubleToInt
     enumFrom x = x : enumFrom (x + 1)
