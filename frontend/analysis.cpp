@@ -16,7 +16,7 @@
 #include "runtime/text.h"
 #include "toplevel/broadcast.h"
 #include "toplevel/errors.h"
-#include "toplevel/notYetBuilt.h"
+#include "typecheck/groups.h"
 #include "typecheck/wellKnown.h"
 
 // ------------------------------------------------ the kind of record labels

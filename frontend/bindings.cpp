@@ -12,7 +12,7 @@
 #include "runtime/nativeStack.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
-#include "toplevel/notYetBuilt.h"
+#include "typecheck/groups.h"
 #include "typecheck/subst.h"
 
 List patVars = NIL;

@@ -22,6 +22,7 @@
 #include "toplevel/errors.h"
 #include "toplevel/notYetBuilt.h"
 #include "toplevel/options.h"
+#include "typecheck/groups.h"
 #include "typecheck/subst.h"
 #include "typecheck/unify.h"
 #include "typecheck/wellKnown.h"

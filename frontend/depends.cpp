@@ -17,7 +17,7 @@
 #include "runtime/printer.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
-#include "toplevel/notYetBuilt.h"
+#include "typecheck/groups.h"
 #include "typecheck/subst.h"
 
 List scopeVars = NIL;

@@ -211,6 +211,13 @@ class ShowRecRow r where
 class EqRecRow r where
     eqRecRow :: Rec r -> Rec r -> RecFields Bool
 
+-- ------------------------------------------------ sections
+
+-- A right section is an application of flip that the reader makes, which no dependency
+-- records; flip comes first, so it has its type before the first binding with a section.
+flip :: (a -> b -> c) -> b -> a -> c
+flip f x y = f y x
+
 -- ------------------------------------------------ primitives
 
 primitive strict :: Eval a => (a -> b) -> a -> b
@@ -918,9 +925,6 @@ const x _ = x
 
 (.) :: (b -> c) -> (a -> b) -> a -> c
 (f . g) x = f (g x)
-
-flip :: (a -> b -> c) -> b -> a -> c
-flip f x y = f y x
 
 ($) :: (a -> b) -> a -> b
 f $ x = f x

@@ -106,6 +106,8 @@ constexpr int tyvarGrowStep = 800;     // records the store grows by (and the si
 constexpr int tyvarGrowStep = 4000;
 #endif
 constexpr int typeCacheSize = 10;      // tuple types, simple kinds and variable kinds built once
+// Characters of the message a class member without a definition fails with.
+constexpr int undefinedMemberText = KOLU_SMALL_MODEL ? 256 : 260;
 
 // ---------------------------------------------------------------- numbers
 #if KOLU_SMALL_MODEL

@@ -95,13 +95,6 @@ Cell bigNeg(Cell) { noBigIntegers(); }
 // Stand-in: the code store does not exist yet, so there is no constructor table to add.
 void addCfunTable(Tycon) {}
 
-// Stand-in: the source line of a right-hand side, that of its first guard when guarded.
-int rhsLine(Cell rhs) {
-    while (isTagged(rhs, TAG_LET)) rhs = snd(snd(rhs));
-    if (isTagged(rhs, TAG_GUARDED)) return intOf(fst(fst(snd(rhs))));
-    return intOf(fst(rhs));
-}
-
 // Stand-in: the constructor's definition has its final shape (itself, or the strict fields
 // with the name of a wrapper), but no code is generated for the wrapper yet.
 void implementCfun(Name c, List strictFields) {
@@ -128,3 +121,8 @@ static Name recordRowDictionary(Text) {
 }
 Name implementRecShw(Text l) { return recordRowDictionary(l); }
 Name implementRecEq(Text l) { return recordRowDictionary(l); }
+
+// ---------------------------------------------------------------- translator (stand-ins)
+
+// Only variables and wildcards count as failure-free until the translator decides in full.
+bool failFree(Cell pattern) { return isTagged(pattern, TAG_VARID) || pattern == SPEC_WILDCARD || isTagged(pattern, TAG_LAZY_PATTERN); }

@@ -11,8 +11,8 @@ void notAvailable(const char* what);
 
 // Code store: makes sure the constructor table of type t is there (the enumeration primitives read it).
 void addCfunTable(Tycon t);
-// Type checker: the source line of a right-hand side.
-int rhsLine(Cell rhs);
+// Translator: whether a pattern can never fail to match.
+bool failFree(Cell pattern);
 // Code generation: constructor c's run-time definition; strictFields are ascending positions.
 void implementCfun(Name c, List strictFields);
 // Code generation: the dictionaries of the record-row instances for the label with text l.

@@ -3,8 +3,11 @@
 
 #include <cstring>
 
+#include "console/console.h"
+#include "frontend/parseEntry.h"
 #include "runtime/nativeStack.h"
 #include "runtime/primitives.h"
+#include "runtime/printer.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
 #include "typecheck/subst.h"
@@ -37,6 +40,15 @@ List makeEvidenceList(List preds, int o) {
     return result;
 }
 
+Cell newEvidence(Cell pred, int o) {
+    Cell dict = pair(TAG_DICT_VAR, static_cast<Cell>(inventDictText()));
+    Cell off = mkInt(o);
+    Cell info = pair(off, dict);
+    Cell entry = pair(pred, info);
+    outstandingPreds = cons(entry, outstandingPreds);
+    return dict;
+}
+
 List copyPredList(List entries) {
     List result = NIL, last = NIL;
     for (; entries != NIL; entries = snd(entries)) {
@@ -57,6 +69,44 @@ void resolveDictVar(Cell dv, Cell ev) {
     assert(isTagged(dv, TAG_DICT_VAR));
     fst(dv) = nameInd;
     snd(dv) = ev;
+}
+
+// ------------------------------------------------ dictionary parameters
+
+void prependDictArgs(List entries, Cell alt) {
+    if (entries == NIL) return;
+    List params = fst(alt);
+    List last = NIL, front = NIL;
+    for (; entries != NIL; entries = snd(entries)) {
+        Cell link = cons(entryDict(fst(entries)), NIL);
+        if (front == NIL) {
+            front = link;
+        } else {
+            snd(last) = link;
+        }
+        last = link;
+    }
+    snd(last) = params;
+    fst(alt) = front;
+}
+
+void qualifyBinding(List entries, Cell binding) {
+    Cell lhs = fst(binding);
+    if (!isTagged(lhs, TAG_VARID) && !isTagged(lhs, TAG_VAROP)) internal("qualifyBinding");
+    // A variable binding is (variable, (type slot, alternatives)).
+    for (List alts = snd(snd(binding)); alts != NIL; alts = snd(alts)) prependDictArgs(entries, fst(alts));
+}
+
+Cell qualifyExpr(int line, List entries, Cell e) {
+    if (entries == NIL) return e;
+    if (!isTagged(e, TAG_LAMBDA)) {
+        Cell l = mkInt(line);
+        Cell rhs = pair(l, e);
+        Cell alt = pair(NIL, rhs);
+        e = pair(TAG_LAMBDA, alt);
+    }
+    prependDictArgs(entries, snd(e));
+    return e;
 }
 
 // ------------------------------------------------ superclasses
@@ -200,4 +250,265 @@ List simpleContext(List preds, int o) {
     List entries = makeEvidenceList(preds, o);
     List kept = dropEntailedPreds(entries);
     return copyPredList(kept);
+}
+
+// ------------------------------------------------ reduction
+
+void elimProvablePreds() {
+    List ps = outstandingPreds;
+    outstandingPreds = NIL;
+    for (; ps != NIL; ps = snd(ps)) {
+        Cell e = fst(ps);
+        Cell ev = proveFrom(NIL, entryPred(e), entryOff(e));
+        if (ev != 0) {
+            resolveDictVar(entryDict(e), ev);
+        } else {
+            outstandingPreds = cons(e, outstandingPreds);
+        }
+    }
+}
+
+// Whether (t, o) mentions a variable that is not fixed.
+bool mentionsGeneric(Type t, int o) {
+    checkNativeStack();
+    for (;;) {
+        int v = derefType(t, o);
+        if (v != NO_TYVAR) return tyvars[v].offs != TYVAR_FIXED;
+        Cell h = getHead(t);
+        int n = argCount;
+        if (isTycon(h) && tycon(h).what == TYCON_SYNONYM && n >= tycon(h).arity) {
+            Type before = t;
+            expandSyn(h, n, t, o);
+            if (t != before) continue;
+        }
+        break;
+    }
+    if (!isPair(t) || whatIs(t) != WHAT_APPLICATION) return false;
+    for (Cell a = t; whatIs(a) == WHAT_APPLICATION; a = fst(a)) {
+        if (mentionsGeneric(snd(a), o)) return true;
+        Cell f = fst(a);
+        int fo = o;
+        int v = derefType(f, fo);
+        if (v != NO_TYVAR) return tyvars[v].offs != TYVAR_FIXED;
+        if (f != fst(a)) return mentionsGeneric(f, fo);
+    }
+    return false;
+}
+
+// Whether a predicate's arguments mention an unfixed variable.
+static bool predMentionsGeneric(Cell pred, int o) {
+    for (Cell p = pred; isPair(p) && whatIs(p) == WHAT_APPLICATION; p = fst(p))
+        if (mentionsGeneric(snd(p), o)) return true;
+    return false;
+}
+
+List splitPreds(List deferred) {
+    elimProvablePreds();
+    List ps = dropEntailedPreds(outstandingPreds);
+    outstandingPreds = NIL;
+    List retained = NIL, last = NIL;
+    while (ps != NIL) {
+        List next = snd(ps);
+        Cell e = fst(ps);
+        if (predMentionsGeneric(entryPred(e), entryOff(e))) {
+            snd(ps) = NIL;
+            if (retained == NIL) {
+                retained = ps;
+            } else {
+                snd(last) = ps;
+            }
+            last = ps;
+        } else {
+            snd(ps) = deferred;
+            deferred = ps;
+        }
+        ps = next;
+    }
+    outstandingPreds = retained;
+    return deferred;
+}
+
+// The instance's dictionary applied to new outstanding evidence for each predicate of its
+// context (under base o), so the caller's loop goes on to reduce those too.
+static Cell instanceEvidence(Inst in, int o) {
+    Cell ev = inst(in).dict;
+    for (List ps = inst(in).specifics; ps != NIL; ps = snd(ps)) {
+        Cell dv = newEvidence(fst(ps), o);
+        ev = ap(ev, dv);
+    }
+    return ev;
+}
+
+// An instance that matches reduces a predicate with unfixed variables in every case: whether
+// it does must not depend on what the session checked before.
+List reduceAgainstContext(List given, List deferred) {
+    List retained = NIL;
+    while (outstandingPreds != NIL) {
+        Cell link = outstandingPreds;
+        outstandingPreds = snd(link);
+        Cell e = fst(link);
+        Cell ev = proveFrom(given, entryPred(e), entryOff(e));
+        if (ev != 0) {
+            resolveDictVar(entryDict(e), ev);
+        } else if (predMentionsGeneric(entryPred(e), entryOff(e))) {
+            Inst in = isClass(getHead(entryPred(e))) ? findInstFor(entryPred(e), entryOff(e)) : 0;
+            if (in != 0) {
+                Cell iev = instanceEvidence(in, typeOff);
+                resolveDictVar(entryDict(e), iev);
+            } else {
+                snd(link) = retained;
+                retained = link;
+            }
+        } else {
+            snd(link) = deferred;
+            deferred = link;
+        }
+    }
+    outstandingPreds = retained;
+    return deferred;
+}
+
+List reduceByInstances() {
+    List kept = NIL;
+    while (outstandingPreds != NIL) {
+        Cell link = outstandingPreds;
+        outstandingPreds = snd(link);
+        Cell e = fst(link);
+        Inst in = isClass(getHead(entryPred(e))) ? findInstFor(entryPred(e), entryOff(e)) : 0;
+        if (in != 0) {
+            Cell ev = instanceEvidence(in, typeOff);
+            resolveDictVar(entryDict(e), ev);
+        } else {
+            snd(link) = kept;
+            kept = link;
+        }
+    }
+    outstandingPreds = dropEntailedPreds(kept);
+    return outstandingPreds;
+}
+
+void solveLacksPreds(int line) {
+    Cell before = NIL;
+    for (List ps = outstandingPreds; ps != NIL;) {
+        List next = snd(ps);
+        Cell e = fst(ps);
+        Cell pred = entryPred(e);
+        Cell l = getHead(pred);
+        if (!isExt(l)) {
+            before = ps;
+            ps = next;
+            continue;
+        }
+        Cell r = rowLacksOffset(snd(pred), entryOff(e), l);
+        if (r == 0) {
+            Cell copied = copyPred(pred, entryOff(e));
+            errorStart(line);
+            TextWinFprintf(stderr, "Cannot satisfy constraint ");
+            printPred(stderr, copied);
+            TextWinFprintf(stderr, "\n");
+            errorEnd();
+        }
+        if (!isOpenRowResult(r)) {
+            resolveDictVar(entryDict(e), r);
+            if (before == NIL) {
+                outstandingPreds = next;
+            } else {
+                snd(before) = next;
+            }
+            ps = next;
+            continue;
+        }
+        int n = intOf(snd(r));
+        if (n > 0) {
+            Cell dict = pair(TAG_DICT_VAR, static_cast<Cell>(inventDictText()));
+            Cell lacks = ap(l, mkOffset(0));
+            Cell info = pair(fst(r), dict);
+            Cell fresh = pair(lacks, info);
+            Cell add = ap(nameAddEv, snd(r));
+            Cell ev = ap(add, dict);
+            resolveDictVar(entryDict(e), ev);
+            fst(ps) = fresh;
+        } else {
+            Cell onVar = ap(l, fst(r));
+            fst(e) = onVar;
+        }
+        before = ps;
+        ps = next;
+    }
+}
+
+// ------------------------------------------------ defaulting
+
+Class predClassOfVar(int v, Cell pred, int o) {
+    for (Cell p = pred; isPair(p) && whatIs(p) == WHAT_APPLICATION; p = fst(p))
+        if (!doesntOccurIn(v, snd(p), o)) return getHead(pred);
+    return 0;
+}
+
+static bool isStandardClass(Class k) {
+    Class standard[] = {classEq, classOrd, classShow, classRead, classIx, classEnum, classEval, classBounded};
+    for (Class c : standard)
+        if (c != 0 && c == k) return true;
+    return false;
+}
+
+static bool isNumericClass(Class k) {
+    Class numeric[] = {classNum, classReal, classIntegral, classFractional, classFloating, classRealFrac,
+                       classRealFloat};
+    for (Class c : numeric)
+        if (c != 0 && c == k) return true;
+    return false;
+}
+
+bool defaultTyvar(int v) {
+    if (tyvarIsSkolem(v)) return false;
+    List classes = NIL;
+    bool numeric = false;
+    for (List ps = outstandingPreds; ps != NIL; ps = snd(ps)) {
+        Cell e = fst(ps);
+        Class k = predClassOfVar(v, entryPred(e), entryOff(e));
+        if (k == 0) continue;
+        if (isNumericClass(k)) {
+            numeric = true;
+        } else if (!isStandardClass(k)) {
+            return false;
+        }
+        Cell arg = snd(entryPred(e));
+        int o = entryOff(e);
+        if (derefType(arg, o) != v) return false;
+        bool seen = false;
+        for (List cs = classes; cs != NIL && !seen; cs = snd(cs)) seen = fst(cs) == k;
+        if (!seen) classes = cons(k, classes);
+    }
+    if (!numeric) return false;
+    for (List ts = defaultDefns; ts != NIL; ts = snd(ts)) {
+        bool all = true;
+        for (List cs = classes; cs != NIL && all; cs = snd(cs)) {
+            Cell goal = ap(fst(cs), fst(ts));
+            all = proveFrom(NIL, goal, 0) != 0;
+        }
+        if (all) {
+            bindTv(v, fst(ts), 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool applyDefaults(List vs) {
+    resetGenerics();
+    List found = NIL;
+    for (List ps = outstandingPreds; ps != NIL; ps = snd(ps)) {
+        Cell e = fst(ps);
+        for (Cell p = entryPred(e); isPair(p) && whatIs(p) == WHAT_APPLICATION; p = fst(p))
+            found = genvarType(snd(p), entryOff(e), found);
+    }
+    bool any = false;
+    for (; found != NIL; found = snd(found)) {
+        int v = intOf(fst(found));
+        bool inVs = false;
+        for (List w = vs; w != NIL && !inVs; w = snd(w)) inVs = intOf(fst(w)) == v;
+        if (!inVs && defaultTyvar(v)) any = true;
+    }
+    return any;
 }

@@ -12,7 +12,9 @@
 #include "runtime/text.h"
 #include "toplevel/errors.h"
 #include "toplevel/broadcast.h"
+#include "typecheck/assume.h"
 #include "typecheck/entail.h"
+#include "typecheck/infer.h"
 #include "typecheck/subst.h"
 
 // ------------------------------------------------ built in at install
@@ -227,12 +229,18 @@ void linkPreludeCM() {
 
 void typeChecker(int what) {
     switch (what) {
-        case CTRL_RESET: outstandingPreds = NIL; break;
+        case CTRL_RESET:
+            // The working state of inference; the well-known globals stay.
+            patternMode = 0;
+            outstandingPreds = NIL;
+            clearBindingStacks();   // also the existential and pending frames
+            break;
         case CTRL_MARK: {
             Cell* roots[] = {&dummyVar,     &outstandingPreds, &stdDefaults,    &typeArrowAB,  &typePairAA,
                              &typeListA,    &typeArrowAA,      &predNum,        &predFractional, &predIntegral,
                              &kindStarStar, &predMonad,        &predMonad0,     &typeProgIO};
             for (Cell* root : roots) *root = markExpr(*root);
+            markAssumStacks();
             break;
         }
         case CTRL_INSTALL:

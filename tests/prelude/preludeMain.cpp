@@ -21,6 +21,7 @@
 #include "tests/unit/testSupport.h"
 #include "toplevel/errors.h"
 #include "toplevel/scripts.h"
+#include "typecheck/typeCheck.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ std::string joinedPrelude(int count, char** files, const std::filesystem::path& 
     return path.string();
 }
 
-// Reads and checks the prelude as start-up does: no mark exists while it is read.
+// Reads, checks and type-checks the prelude as start-up does: no mark exists while it is read.
 bool readPrelude(const std::string& path) {
     static char name[] = "Prelude.hs";
     currentScript = name;
@@ -53,6 +54,7 @@ bool readPrelude(const std::string& path) {
         ConsGCScope scanning(1);
         parseScript(path.c_str(), static_cast<long>(std::filesystem::file_size(path)));
         checkDefns();
+        typeCheckDefns();
     } catch (const RecoveryJump&) {
         std::cout << consoleText();
         read = false;

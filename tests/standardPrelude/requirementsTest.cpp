@@ -1,6 +1,7 @@
 // Tests of what the interpreter requires of the prelude it ships: the names left for it, the primitives' arities, the classes that linking and deriving rely on, and room in the small tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,12 +62,12 @@ protected:
         }
         return out;
     }
-    // The default binding the class gives its member m, 0 when none.
-    static Cell defaultOf(Class c, Name m) {
-        int k = name(m).number == NUMBER_MEMBER ? 0 : memberOfNumber(name(m).number) - 1;
-        List ds = cclass(c).defaults;
-        for (int i = 0; i < k && ds != NIL; i++) ds = snd(ds);
-        return ds == NIL ? NIL : fst(ds);
+    // Whether the tree x holds the string literal s (boxes hold no cells, so are not entered).
+    static bool holdsString(Cell x, const std::string& s, int depth) {
+        if (depth > 400 || !isPair(x)) return false;
+        if (fst(x) == TAG_STRING) return textOf(static_cast<Text>(snd(x))) == s;
+        if (isTag(fst(x)) && fst(x) <= MAX_BOX_TAG) return false;
+        return holdsString(fst(x), s, depth + 1) || holdsString(snd(x), s, depth + 1);
     }
 };
 
@@ -194,27 +195,34 @@ TEST_F(StandardPrelude, DeclaresTheInstancesOfTheStandardTypes) {
     }
 }
 
-// Derived instances bind only some members; the others must come from the class.
+// Derived instances bind only some members; the others must come from the class. A member
+// without a default gets a call of error that names it in the class's default dictionary.
 TEST_F(StandardPrelude, GivesDefaultsToTheMembersDerivedInstancesLeaveOut) {
     const struct {
         const char* cls;
         std::vector<const char*> withDefaults;
     } cases[] = {
-        {"Eq", {"/="}},
-        {"Ord", {"<", "<=", ">=", ">", "max", "min"}},
-        {"Enum", {"succ", "pred", "enumFromThenTo"}},
-        {"Show", {"show", "showList"}},
+        {"Eq", {"==", "/="}},
+        {"Ord", {"compare", "<", "<=", ">=", ">", "max", "min"}},
+        {"Enum", {"succ", "pred", "enumFrom", "enumFromThen", "enumFromTo", "enumFromThenTo"}},
+        {"Show", {"showsPrec", "show", "showList"}},
         {"Read", {"readsPrec", "readList"}},
     };
     for (const auto& c : cases) {
         Class k = classNamed(c.cls);
         ASSERT_NE(k, 0) << c.cls;
+        Cell defaults = name(cclass(k).defaultDict).defn;
+        ASSERT_TRUE(isPair(defaults)) << c.cls << "'s default dictionary has no definition";
         for (const char* m : c.withDefaults) {
-            Name n = named(m);
-            ASSERT_NE(n, 0) << m;
-            EXPECT_NE(defaultOf(k, n), NIL) << c.cls << " has no default for " << m;
+            std::string missing = std::string("Undefined member: ") + m;
+            missing.resize(std::min<std::size_t>(missing.size(), model::undefinedMemberText));
+            EXPECT_FALSE(holdsString(defaults, missing, 0)) << c.cls << " has no default for " << m;
         }
     }
+    // The check sees a member left without a default.
+    Class ix = classNamed("Ix");
+    ASSERT_NE(ix, 0);
+    EXPECT_TRUE(holdsString(name(cclass(ix).defaultDict).defn, "Undefined member: range", 0));
 }
 
 TEST_F(StandardPrelude, DefinesTheTypesTheRuntimeReads) {

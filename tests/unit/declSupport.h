@@ -16,8 +16,8 @@
 #include "runtime/printer.h"
 #include "tests/unit/typeSupport.h"
 #include "toplevel/broadcast.h"
-#include "toplevel/notYetBuilt.h"
 #include "toplevel/options.h"
+#include "typecheck/groups.h"
 #include "typecheck/subst.h"
 #include "typecheck/wellKnown.h"
 
