@@ -95,6 +95,31 @@ TEST_F(StandardPrelude, DefinesEveryNameTheInstallLeftPending) {
     EXPECT_TRUE(isDeclaredPrimitive(nameError)) << "error is the failing primitive";
 }
 
+// Translation and the pattern compiler insert calls of these after type checking, with
+// arguments of exactly these types (a dictionary first where there is a context).
+TEST_F(StandardPrelude, TypesTheNamesInsertedAfterTypeChecking) {
+    const struct {
+        Name* global;
+        const char* type;
+    } cases[] = {
+        {&nameFst, "(a,b) -> a"},
+        {&nameSnd, "(a,b) -> b"},
+        {&nameId, "a -> a"},
+        {&nameUndefined, "a"},
+        {&nameOtherwise, "Bool"},
+        {&nameError, "String -> a"},
+        {&namePmInt, "Num a => Int -> a -> Bool"},
+        {&namePmInteger, "Num a => Integer -> a -> Bool"},
+        {&namePmFlt, "Fractional a => Double -> a -> Bool"},
+        {&namePmNpk, "Integral a => Int -> a -> Maybe a"},
+        {&namePmSub, "Integral a => Int -> a -> a"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(name(*c.global).type, 0) << textOf(name(*c.global).text);
+        EXPECT_EQ(printed(printType, body(name(*c.global).type)), c.type) << textOf(name(*c.global).text);
+    }
+}
+
 // A primitive's routine takes exactly its entry's number of arguments; an I/O action's
 // two continuations come on top of the arguments its type shows.
 TEST_F(StandardPrelude, TypesEveryPrimitiveWithItsArity) {
