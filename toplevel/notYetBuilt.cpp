@@ -124,5 +124,37 @@ Name implementRecEq(Text l) { return recordRowDictionary(l); }
 
 // ---------------------------------------------------------------- translator (stand-ins)
 
-// Only variables and wildcards count as failure-free until the translator decides in full.
-bool failFree(Cell pattern) { return isTagged(pattern, TAG_VARID) || pattern == SPEC_WILDCARD || isTagged(pattern, TAG_LAZY_PATTERN); }
+#include "runtime/nativeStack.h"
+
+// Stand-in with the translator's own rule, by the pattern's head: variables, wildcards and
+// lazy patterns never fail; as-patterns, sole constructors, tuples and record extensions
+// fail only through their parts.
+bool failFree(Cell p) {
+    checkNativeStack();
+    switch (whatIs(p)) {
+        case TAG_VARID:
+        case TAG_VAROP:
+        case SPEC_WILDCARD:
+        case TAG_LAZY_PATTERN: return true;
+        case TAG_AS_PATTERN: return failFree(snd(snd(p)));
+        case TAG_FIELD_CONSTRUCTION: {
+            Cell c = snd(p);   // (constructor, field bindings)
+            if (!isName(fst(c)) || name(fst(c)).number != NUMBER_SOLE_CONSTRUCTOR) return false;
+            for (List fs = snd(c); fs != NIL; fs = snd(fs))
+                if (!failFree(snd(fst(fs)))) return false;
+            return true;
+        }
+        case WHAT_NAME:
+        case WHAT_TUPLE:
+        case WHAT_APPLICATION: {
+            Cell h = getHead(p);
+            if (isExt(h)) return failFree(snd(fst(p))) && failFree(snd(p));
+            bool sole = isTuple(h) || (isName(h) && name(h).number == NUMBER_SOLE_CONSTRUCTOR);
+            if (!sole) return false;
+            for (Cell a = p; whatIs(a) == WHAT_APPLICATION; a = fst(a))
+                if (!failFree(snd(a))) return false;
+            return true;
+        }
+        default: return false;
+    }
+}

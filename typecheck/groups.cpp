@@ -132,9 +132,10 @@ void typeBind(Cell b) {
     }
     int v = newTyvars(1);
     int line = rhsLine(patBindingRhs(b));
+    // In the pattern-binding mode the pattern's variables take the group's assumptions.
     int savedMode = patternMode;
     patternMode = 2;
-    Cell p = typePattern(line, patBindingPat(b));
+    Cell p = typeExpr(line, patBindingPat(b));
     patBindingPat(b) = p;
     expectType(line, p, "lhs pattern", mkOffset(0), v);
     patternMode = savedMode;

@@ -569,6 +569,7 @@ void typeAlternative(const char* context, Cell subject, Cell alt, Type t, int o,
         if (length(fst(alt)) < k) errorReport(line, "Definition requires at least %d parameters on lhs", k);
         t = snd(snd(t));
     }
+    Type whole = t;   // what the pattern scope covers: every parameter and the result
     List args = NIL;   // the arrows met, each applied to its argument type, last first
     bool dummies = false;
     List ps = fst(alt);
@@ -629,7 +630,7 @@ void typeAlternative(const char* context, Cell subject, Cell alt, Type t, int o,
         typeErrorReport(line, subject, 0, context, inferred, want);
     }
     fst(knownAssumStack) = known;
-    typeIs = expected;
+    typeIs = whole;
     typeOff = o;
     leavePatternScope(line);
 }
@@ -762,14 +763,14 @@ namespace {
 
 // Instantiates constructor k's type, its context made outstanding evidence; the argument
 // types follow in typeIs/typeOff.
-void instantiateForUpdate(Name k) {
+void instantiateForUpdate(int line, Name k) {
     instantiate(name(k).type);
     int o = typeOff;
     Type t = typeIs;
     for (List ps = predsAre; ps != NIL; ps = snd(ps)) newEvidence(fst(ps), o);
     if (isTagged(t, TAG_EXISTENTIAL)) t = snd(snd(t));
     if (isTagged(t, TAG_RANK2))
-        errorReport(0, "Sorry, record update syntax cannot currently be used for datatypes with polymorphic components");
+        errorReport(line, "Sorry, record update syntax cannot currently be used for datatypes with polymorphic components");
     typeIs = t;
     typeOff = o;
 }
@@ -809,10 +810,10 @@ void typeUpdFlds(int line, Cell e) {
 
     for (List cs = fst(snd(body)); cs != NIL; cs = snd(cs)) {
         Name con = fst(cs);
-        instantiateForUpdate(con);
+        instantiateForUpdate(line, con);
         Type oldT = typeIs;
         int oldO = typeOff;
-        instantiateForUpdate(con);
+        instantiateForUpdate(line, con);
         Type newT = typeIs;
         int newO = typeOff;
         for (int pos = 1; pos <= name(con).arity; pos++) {

@@ -129,7 +129,8 @@ Cell typeSel(Name s) {
         Cell alt = pair(params, rhs);
         alts = cons(alt, alts);
     }
-    alts = revOnto(alts, NIL);
+    // The definition lists the constructors last first, so the alternatives, each put in
+    // front, are now in constructor order.
     if (recType == NIL || fieldType == NIL) internal("typeSel2");
 
     clearMarks();
@@ -439,10 +440,14 @@ Type typeCheckExp(bool useDefaults) {
     typeChecker(CTRL_RESET);
     emptySubstitution();
     enterBindingFrame();
+    // The annotated patterns of the expression's lambdas and alternatives wait for its end,
+    // as those of a binding wait for the binding's.
+    openPendingBtyvs();
     Cell e = typeExpr(0, inputExpr);
     inputExpr = e;
     Type t = typeIs;
     int o = typeOff;
+    leavePendingBtyvs();
     clearMarks();
     solveLacksPreds(0);
     elimProvablePreds();

@@ -230,7 +230,8 @@ void linkPreludeCM() {
 void typeChecker(int what) {
     switch (what) {
         case CTRL_RESET:
-            // The working state of inference; the well-known globals stay.
+            // The working state of inference; the well-known globals stay. An error may leave
+            // a pattern half typed.
             patternMode = 0;
             outstandingPreds = NIL;
             clearBindingStacks();   // also the existential and pending frames
