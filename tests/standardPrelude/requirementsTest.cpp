@@ -10,6 +10,7 @@
 #include "runtime/tables.h"
 #include "runtime/text.h"
 #include "tests/prelude/preludeSupport.h"
+#include "typecheck/typeCheck.h"
 #include "typecheck/wellKnown.h"
 
 namespace {
@@ -45,6 +46,19 @@ protected:
     static bool isDeclaredPrimitive(Name n) {
         const NameRecord& r = name(n);
         return r.number == NUMBER_ORDINARY && r.defn == NIL && r.type != 0 && r.line != 0;
+    }
+    // The type of line typed at the prompt, as :type shows it, or the error report.
+    std::string typeOf(const std::string& line, bool useDefaults) {
+        return orError([&] {
+            ConsGCScope scanning(1);
+            typeLine(line + "\n");
+            parseInput(TK_EXPR);
+            checkExp();
+            defaultDefns = evalDefaults;   // as evaluation does
+            Type t = typeCheckExp(useDefaults);
+            sp = -1;
+            return printed(printType, t);
+        });
     }
     static std::string memberTexts(Class c) {
         std::string out;
@@ -117,6 +131,41 @@ TEST_F(StandardPrelude, TypesTheNamesInsertedAfterTypeChecking) {
     for (const auto& c : cases) {
         ASSERT_NE(name(*c.global).type, 0) << textOf(name(*c.global).text);
         EXPECT_EQ(printed(printType, body(name(*c.global).type)), c.type) << textOf(name(*c.global).text);
+    }
+}
+
+// What :type would show for expressions over the prelude: with defaulting where the prompt
+// applies it, without where it shows the overloading.
+TEST_F(StandardPrelude, TypesPromptExpressions) {
+    const struct {
+        const char* line;
+        bool useDefaults;
+        const char* type;
+    } cases[] = {
+        {"map", false, "(a -> b) -> [a] -> [b]"},
+        {"(.)", false, "(a -> b) -> (c -> a) -> c -> b"},
+        {"foldr", false, "(a -> b -> b) -> b -> [a] -> b"},
+        {"show", false, "Show a => a -> String"},
+        {"1", false, "Num a => a"},
+        {"1.5", false, "Fractional a => a"},
+        {"1 + 2", true, "Int"},
+        {"sqrt 2", true, "Double"},
+        {"show (Just (-3))", true, "[Char]"},
+        {"[ x | x <- [1 .. 10], even x ]", false, "Integral a => [a]"},
+        {"(+ 1)", false, "Num a => a -> a"},
+        {"do { c <- getChar; putChar c }", false, "IO ()"},
+        {"interact (map toUpper)", false, "IO ()"},
+        {"readFile \"f\" >>= putStr", false, "IO ()"},
+        {"read \"1\" + 2", true, "Int"},
+        {"[minBound .. maxBound :: Bool]", false, "[Bool]"},
+        {"show (x = 1, y = 'a')", true, "[Char]"},
+        {"(x = True) == (x = False)", false, "Bool"},
+        {"lookup 2 (zip [1 ..] \"abc\")", true, "Maybe Char"},
+        {"fromIntegral (length \"ab\") / 2", true, "Double"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(typeOf(c.line, c.useDefaults), c.type) << c.line;
+        again();
     }
 }
 
