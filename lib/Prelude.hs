@@ -111,7 +111,7 @@ class Read a where
 class Bounded a where
     minBound, maxBound :: a
 
-class (Eq a, Show a) => Num a where
+class (Eq a, Show a, Eval a) => Num a where
     (+), (-), (*) :: a -> a -> a
     negate        :: a -> a
     abs, signum   :: a -> a
@@ -1117,7 +1117,7 @@ null [] = True
 null (_:_) = False
 
 length :: [a] -> Int
-length xs = foldl (\n _ -> n + 1) 0 xs
+length = foldl' (\n _ -> n + 1) 0
 
 (!!) :: [a] -> Int -> a
 (x:xs) !! n = if n == 0 then x else if n < 0 then error "Prelude.!!: negative index" else xs !! (n - 1)
@@ -1126,6 +1126,11 @@ length xs = foldl (\n _ -> n + 1) 0 xs
 foldl :: (a -> b -> a) -> a -> [b] -> a
 foldl f z [] = z
 foldl f z (x:xs) = foldl f (f z x) xs
+
+-- foldl with the accumulator evaluated at each step, so no chain of sums builds up.
+foldl' :: Eval a => (a -> b -> a) -> a -> [b] -> a
+foldl' f z [] = z
+foldl' f z (x:xs) = strict (foldl' f) (f z x) xs
 
 foldl1 :: (a -> a -> a) -> [a] -> a
 foldl1 f (x:xs) = foldl f x xs
@@ -1238,8 +1243,8 @@ lookup k [] = Nothing
 lookup k ((x, y) : xys) = if k == x then Just y else lookup k xys
 
 sum, product :: Num a => [a] -> a
-sum = foldl (+) (fromInt 0)
-product = foldl (*) (fromInt 1)
+sum = foldl' (+) (fromInt 0)
+product = foldl' (*) (fromInt 1)
 
 maximum, minimum :: Ord a => [a] -> a
 maximum = foldl1 max

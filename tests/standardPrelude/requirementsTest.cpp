@@ -201,7 +201,7 @@ TEST_F(StandardPrelude, GivesTheClassesTheirSuperclassesAndMembers) {
         {"Show", "", "showsPrec show showList"},
         {"Read", "", "readsPrec readList"},
         {"Bounded", "", "minBound maxBound"},
-        {"Num", "Eq Show", "+ - * negate abs signum fromInteger fromInt"},
+        {"Num", "Eq Show Eval", "+ - * negate abs signum fromInteger fromInt"},
         {"Fractional", "Num", "/ recip fromDouble"},
         {"Monad", "", "return >>= >>"},
         {"MonadZero", "Monad", "zero"},
