@@ -475,7 +475,7 @@ instance Floating Float where
     atan = primAtanFloat
 
 instance RealFrac Float where
-    properFraction x = floatFraction (primFloatToInt x) x (primIntToFloat (primFloatToInt x))
+    properFraction = floatProperFraction
 
 instance RealFloat Float where
     floatRadix = primFloatRadix
@@ -532,7 +532,7 @@ instance Floating Double where
     atan = primAtanDouble
 
 instance RealFrac Double where
-    properFraction x = floatFraction (primDoubleToInt x) x (primIntToDouble (primDoubleToInt x))
+    properFraction = floatProperFraction
 
 instance RealFloat Double where
     floatRadix = primDoubleRadix
@@ -551,9 +551,13 @@ instance Enum Double where
     enumFromThen x y = x : enumFromThen y (y + y - x)
     enumFromThenTo x y z = numericThenTo x y z
 
--- The whole part n of a floating-point x whose truncation to Int is i, and the rest.
-floatFraction :: (Num a, Integral b) => Int -> a -> a -> (b, a)
-floatFraction i x whole = (fromInt i, x - whole)
+-- The whole part of a floating-point number and the rest, through its mantissa and
+-- exponent, so that a whole part beyond the range of Int is not cut.
+floatProperFraction :: (RealFloat a, Integral b) => a -> (b, a)
+floatProperFraction x = case decodeFloat x of
+    (m, n) -> if n >= 0 then (fromInteger m * fromInteger (floatRadix x) ^ n, fromInt 0)
+              else case quotRem m (floatRadix x ^ negate n) of
+                     (w, r) -> (fromInteger w, encodeFloat r n)
 
 -- A floating-point progression, which stops half a step beyond its limit.
 numericThenTo :: (Ord a, Fractional a) => a -> a -> a -> [a]
