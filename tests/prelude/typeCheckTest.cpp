@@ -132,11 +132,12 @@ protected:
     }
 
     // The equations of the top-level binding of v, as type checking left them.
-    static std::string bindingOf(const char* v) {
+    static std::string bindingOf(const char* v) { return normalised(rawBindingOf(v)); }
+    static std::string rawBindingOf(const char* v) {
         Text t = findText(v);
         for (List gs = valDefns; gs != NIL; gs = snd(gs))
             for (List bs = fst(gs); bs != NIL; bs = snd(bs))
-                if (isVar(fst(fst(bs))) && snd(fst(fst(bs))) == t) return normalised(bindingText(fst(bs)));
+                if (isVar(fst(fst(bs))) && snd(fst(fst(bs))) == t) return bindingText(fst(bs));
         return "(no binding " + std::string(v) + ")";
     }
 
@@ -226,6 +227,11 @@ TEST_F(TypeCheck, GivesOverloadedGroupsTheirDictionaryParameters) {
     // The literals' dictionaries were found to be the one the group keeps.
     EXPECT_EQ(bindingOf("len"), "len d1 [] = fromInt (_indirect (_indirect d1)) 0; "
                                 "len d1 (: _ xs) = + (_indirect d1) (fromInt d1 1) (len d1 xs)");
+    again();
+    // Mutually recursive functions share the component's parameters.
+    ASSERT_EQ(typed("f x = g x + 1\ng x = f x\n"), "");
+    EXPECT_EQ(normalised(rawBindingOf("f") + " / " + rawBindingOf("g")),
+              "f d1 x = + (_indirect d1) (g d1 x) (fromInt d1 1) / g d1 x = f d1 x");
     again();
     // A declared function's own use is instantiated like any other, with a dictionary of its own.
     ASSERT_EQ(typed("f :: Eq a => a -> Bool\nf x = x == x && f x\n"), "");
