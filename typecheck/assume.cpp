@@ -98,6 +98,7 @@ Cell findAssumption(Text t) {
     return 0;
 }
 
+// Fixes the variables of every monomorphic assumption of a frame.
 void markAssumptions(List frame) {
     for (; frame != NIL; frame = snd(frame)) {
         Cell a = assumVarPart(snd(fst(frame)));
@@ -105,6 +106,7 @@ void markAssumptions(List frame) {
     }
 }
 
+// Keeps, destructively, the cells of vs whose variable is also in ws (in reverse order).
 List intersectVars(List vs, List ws) {
     List kept = NIL;
     while (vs != NIL) {
@@ -123,6 +125,7 @@ List intersectVars(List vs, List ws) {
 // The variable an entry of a group frame stands for.
 static int entryTyvar(Cell entry) { return intOf(assumVarPart(snd(entry))); }
 
+// The generic variables common to every entry's type, stopping once none is left.
 List sharedGenericVars(List frame) {
     if (frame == NIL) return NIL;
     List vs = genvarTyvar(entryTyvar(fst(frame)), NIL);
@@ -206,6 +209,8 @@ static Cell fixedExistential() {
     return 0;
 }
 
+// Ends a pattern's scope: its annotation frame waits for the binding's end, and no Skolem
+// variable of its existential constructors may reach the scope's type or an enclosing one.
 void leavePatternScope(int line) {
     assert(btyvars != NIL && existentialStack != NIL && pendingBtyvs != NIL);
     Type result = typeIs;

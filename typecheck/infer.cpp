@@ -19,6 +19,7 @@ int patternMode = 0;
 
 // ------------------------------------------------ reports
 
+// Copies both types out (the expected one first, as the letters show) and reports them.
 void typeMismatch(int line, Cell term, Cell expr, const char* context, Type t, int o) {
     Type termType = typeIs;
     int termOff = typeOff;
@@ -129,6 +130,7 @@ void addKnown(Cell var, Type t) {
     fst(knownAssumStack) = cons(entry, fst(knownAssumStack));
 }
 
+// A numeric literal becomes the conversion member applied to a dictionary and to itself.
 Cell typeLiteral(Cell e, Cell conv, Cell pred) {
     int v = newTyvars(1);
     Cell dict = newEvidence(pred, v);
@@ -146,6 +148,7 @@ Cell labelEvidence(Cell l, int v) {
 
 }  // namespace
 
+// 2n + 1 variables that spell v1 -> v3 -> ... -> v2n, the argument and result slots free.
 int newArrowVars(int n) {
     int v = newTyvars(2 * n + 1);
     for (int i = 0; i < n; i++) bindTv(v + 2 * i, typeArrowAB, v + 2 * i + 1);
@@ -154,6 +157,7 @@ int newArrowVars(int n) {
 
 // ------------------------------------------------ expressions
 
+// Types one expression or pattern by its form, rewriting it for dictionary passing.
 Cell typeExpr(int line, Cell e) {
     checkNativeStack();
     switch (whatIs(e)) {
@@ -300,9 +304,8 @@ Cell typePattern(int line, Cell p) {
 
 namespace {
 
-// The spine's argument cells, first argument first, and the head.
+// The application node that holds argument i (from 1) of a spine of n arguments.
 Cell spineArg(Cell e, int n, int i) {
-    // Argument i (from 1) of an application with n arguments.
     for (int k = n; k > i; k--) e = fst(e);
     return e;
 }
@@ -359,6 +362,8 @@ Cell rank2PatternArg(int line, Cell e, Cell arg, Type field, int o, int m, bool&
 
 }  // namespace
 
+// Types an application spine: the head instantiated with its dictionaries, existential and
+// polymorphic fields handled, then the remaining arguments last first.
 Cell typeAp(int line, Cell e) {
     checkNativeStack();
     Cell h = getHead(e);
@@ -495,6 +500,8 @@ Cell typeAp(int line, Cell e) {
 
 // ------------------------------------------------ annotations and alternatives
 
+// Checks e against a declared scheme: e must be as general as the scheme and need no more
+// than its context; the enclosing variables o .. o+m-1 stay fixed meanwhile.
 Cell checkAnnotated(int line, const char* context, Cell e, Type scheme, int o, int m, bool qualify) {
     List saved = outstandingPreds;
     outstandingPreds = NIL;
@@ -635,6 +642,7 @@ void typeAlternative(const char* context, Cell subject, Cell alt, Type t, int o,
     leavePatternScope(line);
 }
 
+// One case alternative, its pattern against v and its right-hand side against v + 1.
 void typeCaseAlt(int line, int v, Cell alt) {
     List known = fst(knownAssumStack);
     fst(alt) = enterPatternScope(fst(alt));
@@ -654,6 +662,7 @@ void typeCaseAlt(int line, int v, Cell alt) {
 
 // ------------------------------------------------ qualifiers and do blocks
 
+// The qualifiers in order, each scope covering those after it, then the final expression.
 void typeQualifiers(int line, Type t, Cell node, List qualifiers) {
     checkNativeStack();
     if (qualifiers == NIL) {
@@ -701,6 +710,7 @@ void typeQualifiers(int line, Type t, Cell node, List qualifiers) {
     }
 }
 
+// A MonadZero dictionary when a statement can fail (a guard or a refutable generator), else 0.
 Cell monadClassFor(List qualifiers, int m) {
     for (; qualifiers != NIL; qualifiers = snd(qualifiers)) {
         Cell q = fst(qualifiers);
@@ -711,6 +721,7 @@ Cell monadClassFor(List qualifiers, int m) {
     return 0;
 }
 
+// A do block over a fresh monad variable, its dictionaries recorded in the node for the translator.
 void typeDoComp(int line, Cell e) {
     int q = newTyvars(2);
     int m = q + 1;
@@ -730,6 +741,7 @@ void typeDoComp(int line, Cell e) {
 
 // ------------------------------------------------ field labels
 
+// A construction by field labels: each value against its field's type (or scheme).
 void typeConFields(int line, Cell e) {
     Cell c = snd(e);   // (constructor, field bindings)
     Name k = fst(c);
@@ -777,6 +789,8 @@ void instantiateForUpdate(int line, Name k) {
 
 }  // namespace
 
+// An update by field labels: every constructor with the fields must agree, the updated
+// fields' types may change, the others carry over from the old record.
 void typeUpdFlds(int line, Cell e) {
     Cell body = snd(e);   // (record, (constructors, field bindings))
     List fields = snd(snd(body));

@@ -8,6 +8,7 @@
 #include "typecheck/entail.h"
 #include "typecheck/groups.h"
 #include "typecheck/infer.h"
+#include "typecheck/typeCheck.h"
 
 namespace {
 
@@ -80,6 +81,9 @@ TEST_F(InferTest, ExpressionsHaveTheirPrincipalTypes) {
         {"\\xs -> case xs of { [] -> Nothing; (y:ys) -> Just y }", "[a] -> Maybe a"},
         {"(True, 'a')", "(Bool,Char)"},
         {"(,) 'a'", "a -> (Char,a)"},
+        {"let twice g y = g (g y) in twice (\\c -> c) 'a'", "Char"},
+        {"let i y = y in (i 'a', i True)", "(Char,Bool)"},
+        {"[ y | x <- \"ab\", let y = (x, x) ]", "[(Char,Char)]"},
         {"[ x | x <- \"abc\" ]", "[Char]"},
         {"[ (x, y) | x <- [True], y <- \"ab\" ]", "[(Bool,Char)]"},
         {"[ x | Just x <- [Nothing, Just 'a'] ]", "[Char]"},
@@ -343,6 +347,47 @@ TEST_F(InferScriptTest, PatternBindingsOfPolymorphicFields) {
             return printed(printType, copyType(mkOffset(0), v));
         });
         EXPECT_EQ(got, c.result) << c.script;
+        again();
+    }
+}
+
+// Whole scripts through the type checker: the scope faults hold for bindings too.
+TEST_F(InferTest, BindingsKeepPatternScopesApart) {
+    const struct {
+        const char* script;
+        std::string result;   // f's scheme, or the report
+    } cases[] = {
+        {"konst k z = k\nf (x :: a) = konst (x :: a) (case x of y -> y)\n", "a -> a"},
+        {"f (x :: a) (y :: b) = (y :: b)\n", "a -> b -> b"},
+        {"f (x :: a) = x == 'c'\n",
+         errorAt(1, "Type annotation uses variable a where a more specific type Char was inferred")},
+        {"data E = MkE a\nf (MkE x) k = k x\n",
+         "ERROR \"t.hs\" (line 2): Existentially quantified variable in result type\nvariable     : _"},
+        {"data E = MkE a\n(MkE x) = MkE 'c'\nf = x\n",
+         errorAt(2, "Existentially quantified variable from pattern MkE x appears in enclosing assumptions")},
+        {"data E = MkE a\nf y = case y of MkE x -> True\n", "E -> Bool"},
+        {"f :: (forall a. a -> a) -> (Char, Bool)\nf i = (i 'c', i True)\n", "(forall a. a -> a) -> (Char,Bool)"},
+        {"f :: (forall a. a -> a) -> Bool\nf = \\i -> True\n", errorAt(2, "Definition requires at least 1 parameters on lhs")},
+        {"f :: (forall a. a -> a) -> Bool\nf (Just i) = True\n",
+         errorAt(2, "Argument Just i used where a variable or wildcard is required\n")},
+        {"f :: (forall a. a -> a) -> Bool\nf i = i\n",
+         errorAt(2, "Type error in explicitly typed binding\n*** term           : f\n"
+                    "*** type           : (forall a. a -> a) -> a -> a\n"
+                    "*** does not match : (forall a. a -> a) -> Bool\n")},
+    };
+    for (const auto& c : cases) {
+        std::string got = orError([&] {
+            ConsGCScope scanning(1);
+            resetModules();
+            openScript("t.hs", c.script);
+            parseInput(TK_SCRIPT);
+            checkDefns();
+            typeCheckDefns();
+            sp = -1;
+            Name f = findName(findText("f"));
+            return f == 0 ? std::string("(no f)") : printed(printType, name(f).type);
+        });
+        EXPECT_EQ(got.substr(0, c.result.size()), c.result) << c.script << "\n" << got;
         again();
     }
 }
