@@ -17,6 +17,7 @@
 #include "toplevel/broadcast.h"
 #include "toplevel/errors.h"
 #include "typecheck/groups.h"
+#include "typecheck/subst.h"
 #include "typecheck/wellKnown.h"
 
 // ------------------------------------------------ the kind of record labels

@@ -69,6 +69,18 @@ TEST_F(Driver, ChecksFixitiesTopLevelNamesAndRestrictedSynonyms) {
     }
 }
 
+// A variable of a script still loaded is no later script's either.
+TEST_F(Driver, NamesOfEarlierScriptsAreNotRedefined) {
+    ASSERT_EQ(check("f = 1\ng x = x\n"), "");
+    int second = startNewModule();
+    EXPECT_EQ(check("h = 2\n\ng y = y\n"), errorAt(3, "Attempt to redefine variable \"g\""));
+    dropModulesFrom(second);
+    resetModules();
+    second = startNewModule();
+    EXPECT_EQ(check("g = 3\n"), errorAt(1, "Attempt to redefine variable \"g\""));
+    dropModulesFrom(second);
+}
+
 // A name the install left for the prelude, and the prelude did not define, is no script's:
 // reading such a script again gives the same error, not a different one.
 TEST_F(Driver, NamesLeftPendingBelongOnlyToThePrelude) {
@@ -113,15 +125,11 @@ TEST_F(Driver, LeavesBindingGroupsAndTheSignaturesOfRestrictedSynonyms) {
 }
 
 TEST_F(Driver, ChecksInstancesInSourceOrderThenDerivedOnes) {
-    ASSERT_EQ(check("data T = T\ninstance Eq T\ninstance Show T\ninstance Ord T\n"), "");
-    const char* classes[] = {"Eq", "Show", "Ord"};
-    Cell is = instDefns;
-    for (const char* c : classes) {
-        ASSERT_NE(is, NIL);
-        EXPECT_EQ(textOf(cclass(inst(fst(is)).cls).text), c);
-        is = snd(is);
-    }
-    EXPECT_EQ(is, NIL);
+    ASSERT_EQ(check("data T = T deriving (Eq, Ord)\ninstance Show T\ninstance Num T\ndata U = U\ninstance Eq U\n"),
+              "");
+    std::string heads;
+    for (Cell is = instDefns; is != NIL; is = snd(is)) heads += printed(printPred, inst(fst(is)).head) + "; ";
+    EXPECT_EQ(heads, "Show T; Num T; Eq U; Ord T; Eq T; ");
 }
 
 TEST_F(Driver, AnalysesPromptExpressionsInAnEmptyLocalScope) {
