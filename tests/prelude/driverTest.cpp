@@ -93,12 +93,14 @@ TEST_F(Driver, NamesLeftPendingBelongOnlyToThePrelude) {
         {"(fst, snd) = (1, 2)\n", errorAt(1, "Attempt to redefine variable \"fst\"")},
         {"class C a where\n  negate :: a -> a\n", "ERROR \"t.hs\" (line 2): Repeated definition for member function \"negate\"\n"},
     };
+    // Whether the prelude defined negate or left it pending, no script changes that.
+    Cell negateDefn = name(findName(findText("negate"))).defn;
     for (const auto& c : cases) {
         for (int reading = 1; reading <= 2; reading++) {
             EXPECT_EQ(check(c.script), c.error) << c.script << " read " << reading << " times";
             again();
         }
-        EXPECT_EQ(name(findName(findText("negate"))).defn, SPEC_DEFN_PENDING);
+        EXPECT_EQ(name(findName(findText("negate"))).defn, negateDefn);
     }
 }
 

@@ -144,7 +144,7 @@ TEST_F(Linking, HappensOnlyForThePrelude) {
     const char* scripts[] = {
         "f x = x\n",
         "data B = False' | True'\nclass Monad m => MonadZero' m where zero' :: m a\n",
-        "instance Eq a => Eq (Maybe a)\n",
+        "instance Bounded a => Bounded (Maybe a)\n",
     };
     for (const char* script : scripts) {
         EXPECT_EQ(check(script), "") << script;
