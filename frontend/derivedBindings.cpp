@@ -12,6 +12,7 @@
 #include "runtime/primitives.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
+#include "runtime/codeStore.h"
 #include "toplevel/notYetBuilt.h"
 #include "typecheck/wellKnown.h"
 

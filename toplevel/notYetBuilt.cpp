@@ -16,7 +16,6 @@ void notAvailable(const char* what) {
 // ---------------------------------------------------------------- control routines
 
 void compiler(int) {}
-void machine(int) {}
 
 // ---------------------------------------------------------------- scripts and projects
 
@@ -57,13 +56,6 @@ Cell bigShift(Cell, int, int) { noBigIntegers(); }
 #include "runtime/tables.h"
 #include "runtime/text.h"
 
-// Stand-in: the code store's high-water mark (the abstract machine's).
-int codeMark = 0;
-
-// Stand-in: the code store's report of a primitive name that is not in the table.
-void externalPrim(Name n, const char* s) {
-    errorReport(name(n).line, "Unknown primitive reference \"%s\"", s);
-}
 
 
 // ---------------------------------------------------------------- parser's neighbours (stand-ins)
@@ -91,9 +83,6 @@ Cell bigNeg(Cell) { noBigIntegers(); }
 #include "frontend/typeDecls.h"
 #include "frontend/typeExprs.h"
 #include "typecheck/subst.h"
-
-// Stand-in: the code store does not exist yet, so there is no constructor table to add.
-void addCfunTable(Tycon) {}
 
 // Stand-in: the constructor's definition has its final shape (itself, or the strict fields
 // with the name of a wrapper), but no code is generated for the wrapper yet.

@@ -10,7 +10,6 @@ void notAvailable(const char* what);
 // Each declaration moves to its module's own header when the real routine lands.
 
 // Code store: makes sure the constructor table of type t is there (the enumeration primitives read it).
-void addCfunTable(Tycon t);
 // Translator: whether a pattern can never fail to match.
 bool failFree(Cell pattern);
 // Code generation: constructor c's run-time definition; strictFields are ascending positions.
