@@ -125,7 +125,7 @@ Label newLabel(Label l) {
 }
 
 void placeLabel(Label l) {
-    assert(l > 0 && l < nextLabel);
+    assert(l > 0 && l < nextLabel && placedCount[l] == 0);
     labelAddr[l] = getMem(0);
     placedCount[l]++;
     windowClosed = true;
@@ -152,16 +152,23 @@ static bool isInstrStart(int a) {
 }
 #endif
 
+// Whether a label written into an instruction stands for an address: the shared failure, or a
+// fresh label of this sequence placed exactly once.
+[[maybe_unused]] static bool isPlaced(int l) {
+    return l == LABEL_SHARED_FAIL || (l > 0 && l < nextLabel && placedCount[l] == 1);
+}
+
 // Replaces the label numbers of TEST and GOTO by the addresses the labels were placed at.
 void fixAddrs() {
     assert(inSequence);
-    for (int l = 1; l < nextLabel; l++) assert(placedCount[l] == 1);
     int p = codeStart;
     while (p <= lastInstr) {
         int op = codeStore[p];
         if (op == OP_TEST) {
+            assert(isPlaced(codeStore[p + 2]));
             codeStore[p + 2] = static_cast<CodeWord>(labelAddr[codeStore[p + 2]]);
         } else if (op == OP_GOTO) {
+            assert(isPlaced(codeStore[p + 1]));
             codeStore[p + 1] = static_cast<CodeWord>(labelAddr[codeStore[p + 1]]);
         } else if (op == OP_TABLE || op < 0 || op > lastOpcode) {
             inSequence = false;
