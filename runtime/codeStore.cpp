@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "runtime/tables.h"
+#include "toplevel/broadcast.h"
 #include "toplevel/errors.h"
 
 CodeWord* codeStore = nullptr;

@@ -93,6 +93,3 @@ void addCfunTable(Tycon t);
 Name succCfun(Name c);
 Name nextCfun(Name c1, Name c2);
 Name cfunByNum(Name c, int i);
-
-// ---------------------------------------------------------------- control
-void machine(int what);

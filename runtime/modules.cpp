@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/parseEntry.h"
+#include "runtime/codeStore.h"
 #include "runtime/gc.h"
 #include "runtime/nativeStack.h"
 #include "runtime/tables.h"

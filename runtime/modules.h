@@ -25,9 +25,6 @@ extern ModuleMarks* moduleMarks;   // NUM_MODULES marks
 extern int marksInUse;
 extern Cell savedExpr;             // copy of the last expression, NIL when none (a collector root)
 
-// The code store's high-water mark (the abstract machine's; saved in every mark).
-extern int codeMark;
-
 // Records the current heights as the next mark and returns its index ("Too many
 // script/module files in use" beyond NUM_MODULES).
 int startNewModule();

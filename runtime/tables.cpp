@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/codeStore.h"
 #include "runtime/gc.h"
 #include "runtime/modules.h"
 #include "runtime/nativeStack.h"

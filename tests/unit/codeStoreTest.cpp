@@ -10,6 +10,7 @@
 
 #include "runtime/codeStore.h"
 #include "tests/unit/tablesSupport.h"
+#include "toplevel/broadcast.h"
 
 namespace {
 

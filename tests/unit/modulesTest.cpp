@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/codeStore.h"
 #include "runtime/gc.h"
 #include "runtime/nativeStack.h"
 #include "tests/unit/tablesSupport.h"
