@@ -62,15 +62,19 @@ void checkDefns() {
     for (Cell bs = valDefns; bs != NIL; bs = snd(bs)) addTopNames(fst(bs));
     for (Cell ts = typeInDefns; ts != NIL; ts = snd(ts)) checkRestrictionBindings(fst(ts));
 
+    dependencyPhase();
+
+    evalDefaults = defaultDefns;
+    staticAnalysis(CTRL_RESET);
+}
+
+void dependencyPhase() {
     clearScopes();
     enterBindings(valDefns);
     valDefns = depTopBindings(valDefns);
     for (Cell cs = classDefns; cs != NIL; cs = snd(cs)) depClassBindings(fst(cs));
     for (Cell is = instDefns; is != NIL; is = snd(is)) depInstBindings(fst(is));
     leaveBindings();
-
-    evalDefaults = defaultDefns;
-    staticAnalysis(CTRL_RESET);
 }
 
 // ------------------------------------------------ prompt expression

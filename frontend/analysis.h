@@ -11,6 +11,10 @@ void checkDefns();
 // Checks the expression typed at the prompt (inputExpr) in an empty local scope.
 void checkExp();
 
+// The driver's dependency phase: the script's bindings (valDefns), in one top-level scope
+// with its classes' defaults and its instances' members, become binding groups.
+void dependencyPhase();
+
 // Moves the signatures of a restricted synonym's list into the script's signatures, leaving
 // the list with variables only; element is (tycon, restriction list).
 void checkRestrictionList(Cell element);

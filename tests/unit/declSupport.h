@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "frontend/analysis.h"
 #include "frontend/bindings.h"
 #include "frontend/classes.h"
 #include "frontend/defaultPrim.h"
@@ -156,12 +157,7 @@ protected:
         declare(script);
         ConsGCScope scanning(1);
         valDefns = declsToBindings(valDefns);
-        clearScopes();
-        enterBindings(valDefns);
-        valDefns = depTopBindings(valDefns);
-        for (Cell cs = classDefns; cs != NIL; cs = snd(cs)) depClassBindings(fst(cs));
-        for (Cell is = instDefns; is != NIL; is = snd(is)) depInstBindings(fst(is));
-        leaveBindings();
+        dependencyPhase();
     }
     std::string analyseError(const std::string& script) {
         return reported([&] { analyse(script); });
