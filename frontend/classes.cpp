@@ -20,7 +20,7 @@
 #include "runtime/printer.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
-#include "toplevel/notYetBuilt.h"
+#include "runtime/codeGen.h"
 #include "toplevel/options.h"
 #include "typecheck/groups.h"
 #include "typecheck/subst.h"

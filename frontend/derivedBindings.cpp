@@ -13,7 +13,6 @@
 #include "runtime/text.h"
 #include "toplevel/errors.h"
 #include "runtime/codeStore.h"
-#include "toplevel/notYetBuilt.h"
 #include "typecheck/wellKnown.h"
 
 List derivedVarList = NIL;

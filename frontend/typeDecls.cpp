@@ -17,7 +17,7 @@
 #include "runtime/printer.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
-#include "toplevel/notYetBuilt.h"
+#include "runtime/codeGen.h"
 #include "typecheck/entail.h"
 #include "typecheck/subst.h"
 #include "typecheck/unify.h"

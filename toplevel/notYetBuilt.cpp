@@ -3,6 +3,8 @@
 // Each stand-in is deleted when the real routine lands; what is left here is exactly what
 // the interpreter cannot do yet.
 #include "toplevel/notYetBuilt.h"
+#include "runtime/codeGen.h"
+#include "typecheck/pmc.h"
 
 #include "console/console.h"
 #include "runtime/storage.h"

@@ -7,7 +7,7 @@
 #include "runtime/nativeStack.h"
 #include "runtime/printer.h"
 #include "toplevel/errors.h"
-#include "toplevel/notYetBuilt.h"
+#include "typecheck/pmc.h"
 #include "typecheck/assume.h"
 #include "typecheck/entail.h"
 #include "typecheck/groups.h"
