@@ -7,6 +7,7 @@
 #include "typecheck/pmc.h"
 
 #include "console/console.h"
+#include "runtime/bigInt.h"
 #include "runtime/storage.h"
 #include "toplevel/errors.h"
 #include "toplevel/scripts.h"
