@@ -7,7 +7,6 @@
 #include "typecheck/pmc.h"
 
 #include "console/console.h"
-#include "runtime/bigInt.h"
 #include "runtime/storage.h"
 #include "toplevel/errors.h"
 #include "toplevel/scripts.h"
@@ -41,17 +40,6 @@ void projectCommand() { notAvailable(":project"); }
 void editCommand() { notAvailable(":edit"); }
 void findCommand() { notAvailable(":find"); }
 
-// ---------------------------------------------------------------- big integers (stand-ins)
-// Stand-ins for the big-integer module's constructors that the lexer calls for literals
-// beyond the Int range; until it exists such a literal is an honest error.
-
-[[noreturn]] static void noBigIntegers() {
-    errorReport(0, "Sorry, big integers are not available yet in this version of Kolu");
-}
-Cell bigInt(int) { noBigIntegers(); }
-Cell bigStr(const char*) { noBigIntegers(); }
-Cell bigShift(Cell, int, int) { noBigIntegers(); }
-
 // ---------------------------------------------------------------- tables' neighbours (stand-ins)
 // Stand-ins used by runtime/tables.cpp, runtime/modules.cpp and runtime/text.cpp until the
 // code store defines them.
@@ -74,9 +62,6 @@ bool chase(Cell) {
     chaseCalls++;
     return chaseWaits;
 }
-
-// Stand-in: the negation of an Integer (none exist until big integers do).
-Cell bigNeg(Cell) { noBigIntegers(); }
 
 // ---------------------------------------------------------------- static analysis (stand-ins)
 // Routines of later parts of static analysis and of the type checker that the checks of
