@@ -4,6 +4,7 @@
 #include "runtime/bigInt.h"
 #include "runtime/control.h"
 #include "runtime/gc.h"
+#include "runtime/numbers.h"
 #include "runtime/text.h"
 #include "runtime/valuePrinter.h"
 #include "toplevel/broadcast.h"
@@ -28,39 +29,45 @@ PrimitiveEntry primitives[] = {
     {"print", 3, primPrint}, {"nprint", 3, primNPrint}, {"lprint", 2, primLPrint}, {"nlprint", 2, primNLPrint},
     {"sprint", 2, primSPrint}, {"nsprint", 2, primNSPrint},
     // Int
-    {"primMinInt", 0, nullptr}, {"primMaxInt", 0, nullptr}, {"primPlusInt", 2, nullptr},
-    {"primMinusInt", 2, nullptr}, {"primMulInt", 2, nullptr}, {"primDivInt", 2, nullptr},
-    {"primQuotInt", 2, nullptr}, {"primModInt", 2, nullptr}, {"primRemInt", 2, nullptr},
-    {"primNegInt", 1, nullptr}, {"primEvenInt", 1, nullptr}, {"primQrmInt", 2, nullptr},
+    {"primMinInt", 0, primMinInt}, {"primMaxInt", 0, primMaxInt}, {"primPlusInt", 2, primPlusInt},
+    {"primMinusInt", 2, primMinusInt}, {"primMulInt", 2, primMulInt}, {"primDivInt", 2, primDivInt},
+    {"primQuotInt", 2, primQuotInt}, {"primModInt", 2, primModInt}, {"primRemInt", 2, primRemInt},
+    {"primNegInt", 1, primNegInt}, {"primEvenInt", 1, primEvenInt}, {"primQrmInt", 2, primQrmInt},
     // Integer
-    {"primPlusInteger", 2, nullptr}, {"primMinusInteger", 2, nullptr}, {"primMulInteger", 2, nullptr},
-    {"primQrmInteger", 2, nullptr}, {"primNegInteger", 1, nullptr}, {"primEvenInteger", 1, nullptr},
+    {"primPlusInteger", 2, primPlusInteger}, {"primMinusInteger", 2, primMinusInteger},
+    {"primMulInteger", 2, primMulInteger}, {"primQrmInteger", 2, primQrmInteger},
+    {"primNegInteger", 1, primNegInteger}, {"primEvenInteger", 1, primEvenInteger},
     // Float and Double
-    {"primPlusFloat", 2, nullptr}, {"primMinusFloat", 2, nullptr}, {"primMulFloat", 2, nullptr},
-    {"primDivFloat", 2, nullptr}, {"primNegFloat", 1, nullptr},
-    {"primPlusDouble", 2, nullptr}, {"primMinusDouble", 2, nullptr}, {"primMulDouble", 2, nullptr},
-    {"primDivDouble", 2, nullptr}, {"primNegDouble", 1, nullptr},
-    {"primPiFloat", 0, nullptr}, {"primSinFloat", 1, nullptr}, {"primCosFloat", 1, nullptr},
-    {"primTanFloat", 1, nullptr}, {"primAsinFloat", 1, nullptr}, {"primAcosFloat", 1, nullptr},
-    {"primAtanFloat", 1, nullptr}, {"primExpFloat", 1, nullptr}, {"primLogFloat", 1, nullptr},
-    {"primSqrtFloat", 1, nullptr}, {"primFloatToInt", 1, nullptr}, {"primFloatRadix", 1, nullptr},
-    {"primFloatDigits", 1, nullptr}, {"primFloatRange", 1, nullptr}, {"primFloatDecode", 1, nullptr},
-    {"primFloatEncode", 2, nullptr},
-    {"primPiDouble", 0, nullptr}, {"primSinDouble", 1, nullptr}, {"primCosDouble", 1, nullptr},
-    {"primTanDouble", 1, nullptr}, {"primAsinDouble", 1, nullptr}, {"primAcosDouble", 1, nullptr},
-    {"primAtanDouble", 1, nullptr}, {"primExpDouble", 1, nullptr}, {"primLogDouble", 1, nullptr},
-    {"primSqrtDouble", 1, nullptr}, {"primDoubleToInt", 1, nullptr}, {"primDoubleRadix", 1, nullptr},
-    {"primDoubleDigits", 1, nullptr}, {"primDoubleRange", 1, nullptr}, {"primDoubleDecode", 1, nullptr},
-    {"primDoubleEncode", 2, nullptr},
+    {"primPlusFloat", 2, primPlusFloat}, {"primMinusFloat", 2, primMinusFloat},
+    {"primMulFloat", 2, primMulFloat}, {"primDivFloat", 2, primDivFloat}, {"primNegFloat", 1, primNegFloat},
+    {"primPlusDouble", 2, primPlusFloat}, {"primMinusDouble", 2, primMinusFloat},
+    {"primMulDouble", 2, primMulFloat}, {"primDivDouble", 2, primDivFloat},
+    {"primNegDouble", 1, primNegFloat}, {"primPiFloat", 0, primPiFloat}, {"primSinFloat", 1, primSinFloat},
+    {"primCosFloat", 1, primCosFloat}, {"primTanFloat", 1, primTanFloat}, {"primAsinFloat", 1, primAsinFloat},
+    {"primAcosFloat", 1, primAcosFloat}, {"primAtanFloat", 1, primAtanFloat},
+    {"primExpFloat", 1, primExpFloat}, {"primLogFloat", 1, primLogFloat}, {"primSqrtFloat", 1, primSqrtFloat},
+    {"primFloatToInt", 1, primFloatToInt}, {"primFloatRadix", 1, primFloatRadix},
+    {"primFloatDigits", 1, primFloatDigits}, {"primFloatRange", 1, primFloatRange},
+    {"primFloatDecode", 1, primFloatDecode}, {"primFloatEncode", 2, primFloatEncode},
+    {"primPiDouble", 0, primPiFloat}, {"primSinDouble", 1, primSinFloat}, {"primCosDouble", 1, primCosFloat},
+    {"primTanDouble", 1, primTanFloat}, {"primAsinDouble", 1, primAsinFloat},
+    {"primAcosDouble", 1, primAcosFloat}, {"primAtanDouble", 1, primAtanFloat},
+    {"primExpDouble", 1, primExpFloat}, {"primLogDouble", 1, primLogFloat},
+    {"primSqrtDouble", 1, primSqrtFloat}, {"primDoubleToInt", 1, primFloatToInt},
+    {"primDoubleRadix", 1, primFloatRadix}, {"primDoubleDigits", 1, primFloatDigits},
+    {"primDoubleRange", 1, primFloatRange}, {"primDoubleDecode", 1, primFloatDecode},
+    {"primDoubleEncode", 2, primFloatEncode},
     // characters and conversions
-    {"primIntToChar", 1, nullptr}, {"primCharToInt", 1, nullptr}, {"primIntToFloat", 1, nullptr},
-    {"primIntToDouble", 1, nullptr}, {"primDoubleToFloat", 1, nullptr}, {"primIntToInteger", 1, nullptr},
-    {"primIntegerToInt", 1, nullptr}, {"primIntegerToFloat", 1, nullptr}, {"primIntegerToDouble", 1, nullptr},
+    {"primIntToChar", 1, primIntToChar}, {"primCharToInt", 1, primCharToInt},
+    {"primIntToFloat", 1, primIntToFloat}, {"primIntToDouble", 1, primIntToFloat},
+    {"primDoubleToFloat", 1, primDoubleToFloat}, {"primIntToInteger", 1, primIntToInteger},
+    {"primIntegerToInt", 1, primIntegerToInt}, {"primIntegerToFloat", 1, primIntegerToFloat},
+    {"primIntegerToDouble", 1, primIntegerToFloat},
     // comparisons
-    {"primEqInt", 2, nullptr}, {"primCmpInt", 2, nullptr}, {"primEqInteger", 2, nullptr},
-    {"primCmpInteger", 2, nullptr}, {"primEqChar", 2, nullptr}, {"primCmpChar", 2, nullptr},
-    {"primEqFloat", 2, nullptr}, {"primCmpFloat", 2, nullptr}, {"primEqDouble", 2, nullptr},
-    {"primCmpDouble", 2, nullptr},
+    {"primEqInt", 2, primEqInt}, {"primCmpInt", 2, primCmpInt}, {"primEqInteger", 2, primEqInteger},
+    {"primCmpInteger", 2, primCmpInteger}, {"primEqChar", 2, primEqChar}, {"primCmpChar", 2, primCmpChar},
+    {"primEqFloat", 2, primEqFloat}, {"primCmpFloat", 2, primCmpFloat}, {"primEqDouble", 2, primEqFloat},
+    {"primCmpDouble", 2, primCmpFloat},
     // showing numbers, strictness
     {"primShowsInt", 3, primShows}, {"primShowsInteger", 3, primShows}, {"primShowsFloat", 3, primShows},
     {"primShowsDouble", 3, primShows}, {"strict", 2, primStrict}, {"seq", 2, primSeq},
@@ -228,20 +235,18 @@ void makePredefinedNames() {
 // The roots of the module are the shared cells, the value printer's accumulator and the big
 // integers' partial results; install runs after the type checker's, which made (:).
 void builtIn(int what) {
+    bigIntegers(what);
     switch (what) {
         case CTRL_RESET:
             printAccumulator = NIL;
-            bigIntegers(CTRL_RESET);
             break;
         case CTRL_MARK:
             for (Cell& c : consCharTable) c = markExpr(c);
             printAccumulator = markExpr(printAccumulator);
-            bigIntegers(CTRL_MARK);
             break;
         case CTRL_INSTALL:
             makeConsChars();
             printAccumulator = NIL;
-            bigIntegers(CTRL_INSTALL);
             makeInternalNames();
             makePredefinedNames();
             break;

@@ -40,17 +40,6 @@ void projectCommand() { notAvailable(":project"); }
 void editCommand() { notAvailable(":edit"); }
 void findCommand() { notAvailable(":find"); }
 
-// ---------------------------------------------------------------- big integers (stand-ins)
-// Stand-ins for the big-integer module's constructors that the lexer calls for literals
-// beyond the Int range; until it exists such a literal is an honest error.
-
-[[noreturn]] static void noBigIntegers() {
-    errorReport(0, "Sorry, big integers are not available yet in this version of Kolu");
-}
-Cell bigInt(int) { noBigIntegers(); }
-Cell bigStr(const char*) { noBigIntegers(); }
-Cell bigShift(Cell, int, int) { noBigIntegers(); }
-
 // ---------------------------------------------------------------- tables' neighbours (stand-ins)
 // Stand-ins used by runtime/tables.cpp, runtime/modules.cpp and runtime/text.cpp until the
 // code store defines them.
@@ -73,9 +62,6 @@ bool chase(Cell) {
     chaseCalls++;
     return chaseWaits;
 }
-
-// Stand-in: the negation of an Integer (none exist until big integers do).
-Cell bigNeg(Cell) { noBigIntegers(); }
 
 // ---------------------------------------------------------------- static analysis (stand-ins)
 // Routines of later parts of static analysis and of the type checker that the checks of
@@ -148,4 +134,20 @@ bool failFree(Cell p) {
         }
         default: return false;
     }
+}
+
+// ---------------------------------------------------------------- primitives (stand-ins)
+// The routines of the array, reference, state-thread, I/O and record primitives: a script
+// that reaches one ends the command with an honest error instead of a wrong value.
+
+void arraysNotYet(int) { errorReport(0, "Sorry, arrays are not available yet in this version of Kolu"); }
+void referencesNotYet(int) {
+    errorReport(0, "Sorry, references are not available yet in this version of Kolu");
+}
+void stateThreadsNotYet(int) {
+    errorReport(0, "Sorry, state threads are not available yet in this version of Kolu");
+}
+void ioNotYet(int) { errorReport(0, "Sorry, input and output are not available yet in this version of Kolu"); }
+void recordsNotYet(int) {
+    errorReport(0, "Sorry, extensible records are not available yet in this version of Kolu");
 }
