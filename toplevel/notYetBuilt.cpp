@@ -149,3 +149,14 @@ bool failFree(Cell p) {
         default: return false;
     }
 }
+
+// ---------------------------------------------------------------- value printer (stand-in)
+
+#include "runtime/valuePrinter.h"
+
+// Stand-in until the value printer lands: the run-time error's heading without the failing
+// graph, which only the printer can show.
+void abandon(const char* what, Cell) {
+    TextWinFprintf(stderr, "\n%s error\n", what);
+    errAbort();
+}
