@@ -15,10 +15,6 @@ void notAvailable(const char* what) {
     TextWinPrintf("Sorry, %s is not available yet in this version of Kolu.\n", what);
 }
 
-// ---------------------------------------------------------------- control routines
-
-void compiler(int) {}
-
 // ---------------------------------------------------------------- scripts and projects
 
 // Only the prelude's slot is filled, and reading it is not built yet: it counts as loaded.
@@ -149,3 +145,21 @@ bool failFree(Cell p) {
         default: return false;
     }
 }
+
+// ---------------------------------------------------------------- compiler's neighbours (stand-ins)
+// The translator, the pattern-matching compiler and the code generator, until they land:
+// reaching one is an internal error, so nothing passes for compiled.
+
+#include "typecheck/translate.h"
+
+Cell freeOffsetLimit = 0;
+List freeOffsets = NIL;
+List freeLocalFns = NIL;
+Cell translate(Cell) { internal("translate"); }
+List translateBindings(List) { internal("translateBindings"); }
+Cell translateRhs(Cell) { internal("translateRhs"); }
+Cell pmcTerm(int, List, Cell) { internal("pmcTerm"); }
+Cell compileMatch(int, List) { internal("compileMatch"); }
+List makeArgRows(int, int, List, List) { internal("makeArgRows"); }
+int discrArity(Cell) { internal("discrArity"); }
+int codeGen(Name, int, Cell) { internal("codeGen"); }
