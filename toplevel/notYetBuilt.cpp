@@ -109,57 +109,14 @@ static Name recordRowDictionary(Text) {
 Name implementRecShw(Text l) { return recordRowDictionary(l); }
 Name implementRecEq(Text l) { return recordRowDictionary(l); }
 
-// ---------------------------------------------------------------- translator (stand-ins)
-
-#include "runtime/nativeStack.h"
-
-// Stand-in with the translator's own rule, by the pattern's head: variables, wildcards and
-// lazy patterns never fail; as-patterns, sole constructors, tuples and record extensions
-// fail only through their parts.
-bool failFree(Cell p) {
-    checkNativeStack();
-    switch (whatIs(p)) {
-        case TAG_VARID:
-        case TAG_VAROP:
-        case SPEC_WILDCARD:
-        case TAG_LAZY_PATTERN: return true;
-        case TAG_AS_PATTERN: return failFree(snd(snd(p)));
-        case TAG_FIELD_CONSTRUCTION: {
-            Cell c = snd(p);   // (constructor, field bindings)
-            if (!isName(fst(c)) || name(fst(c)).number != NUMBER_SOLE_CONSTRUCTOR) return false;
-            for (List fs = snd(c); fs != NIL; fs = snd(fs))
-                if (!failFree(snd(fst(fs)))) return false;
-            return true;
-        }
-        case WHAT_NAME:
-        case WHAT_TUPLE:
-        case WHAT_APPLICATION: {
-            Cell h = getHead(p);
-            if (isExt(h)) return failFree(snd(fst(p))) && failFree(snd(p));
-            bool sole = isTuple(h) || (isName(h) && name(h).number == NUMBER_SOLE_CONSTRUCTOR);
-            if (!sole) return false;
-            for (Cell a = p; whatIs(a) == WHAT_APPLICATION; a = fst(a))
-                if (!failFree(snd(a))) return false;
-            return true;
-        }
-        default: return false;
-    }
-}
-
 // ---------------------------------------------------------------- compiler's neighbours (stand-ins)
-// The translator, the pattern-matching compiler and the code generator, until they land:
-// reaching one is an internal error, so nothing passes for compiled.
+// The translator and the code generator, until they land: reaching one is an internal error,
+// so nothing passes for compiled.
 
 #include "typecheck/translate.h"
 
-Cell freeOffsetLimit = 0;
-List freeOffsets = NIL;
-List freeLocalFns = NIL;
 Cell translate(Cell) { internal("translate"); }
 List translateBindings(List) { internal("translateBindings"); }
 Cell translateRhs(Cell) { internal("translateRhs"); }
-Cell pmcTerm(int, List, Cell) { internal("pmcTerm"); }
-Cell compileMatch(int, List) { internal("compileMatch"); }
-List makeArgRows(int, int, List, List) { internal("makeArgRows"); }
-int discrArity(Cell) { internal("discrArity"); }
+Cell listToConses(List) { internal("listToConses"); }
 int codeGen(Name, int, Cell) { internal("codeGen"); }
