@@ -86,33 +86,6 @@ Cell bigNeg(Cell) { noBigIntegers(); }
 #include "frontend/typeExprs.h"
 #include "typecheck/subst.h"
 
-// Stand-in: the constructor's definition has its final shape (itself, or the strict fields
-// with the name of a wrapper), but no code is generated for the wrapper yet.
-void implementCfun(Name c, List strictFields) {
-    if (name(c).arity == 0 || strictFields == NIL) {
-        name(c).defn = c;
-        return;
-    }
-    Name wrapper = newName(inventText());
-    name(c).defn = pair(strictFields, wrapper);
-    name(wrapper).arity = name(c).arity;
-}
-
-// ---------------------------------------------------------------- records (stand-ins)
-
-#include "frontend/classes.h"
-
-// Stand-ins: the dictionaries of the record-row instances are names of the shape the code
-// generator makes (invented text, arity 0, a dictionary), but no code is generated for them.
-static Name recordRowDictionary(Text) {
-    Name n = newName(inventText());
-    name(n).arity = 0;
-    name(n).number = NUMBER_DICTIONARY;
-    return n;
-}
-Name implementRecShw(Text l) { return recordRowDictionary(l); }
-Name implementRecEq(Text l) { return recordRowDictionary(l); }
-
 // ---------------------------------------------------------------- translator (stand-ins)
 
 #include "runtime/nativeStack.h"
@@ -148,4 +121,18 @@ bool failFree(Cell p) {
         }
         default: return false;
     }
+}
+
+// Stand-in until the pattern-matching compiler lands: the fields a discriminator binds, by the
+// shapes that compiler gives them (the code generator uses it).
+int discrArity(Cell d) {
+    if (isName(d)) return name(d).arity;
+    if (isTuple(d)) return tupleOf(d);
+    if (isChar(d)) return 0;
+    if (whatIs(d) == WHAT_APPLICATION) {
+        if (isExt(fst(d))) return 2;
+        if (isTagged(fst(d), TAG_ADDPAT)) return 1;
+        return 0;
+    }
+    internal("discrArity");
 }
