@@ -6,6 +6,7 @@
 #include <windows.h>
 #else
 #include <pthread.h>
+#include <sys/resource.h>
 #endif
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 
 #include "console/console.h"
 #include "console/textwin.h"
+#include "platform/machine.h"
 #include "runtime/codeStore.h"
 #include "runtime/machine.h"
 #include "runtime/nativeStack.h"
@@ -717,6 +719,29 @@ TEST_F(DeepRecursion, OnASmallNativeStackTheGuardComesFirst) {
     nativeStackLimit = mainLimit;
     EXPECT_TRUE(run.limitSet);
     EXPECT_FALSE(run.escaped);
+}
+
+// The program entry runs the interpreter on a native stack of the size it asks for, with the
+// command line passed through and the routine's result handed back.
+TEST(NativeStackReservation, TheInterpreterGetsTheStackItAsks) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the reservation is the linker's option of the programs";
+#else
+    constexpr std::size_t size = 64u << 20;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_STACK, &limit) == 0 && (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= size))
+        GTEST_SKIP() << "the stack limit allows this much already";
+    static std::size_t seen = 0;
+    char word[] = "word";
+    char* argv[] = {word, nullptr};
+    int result = runWithNativeStack(size, [](int argc, char** argv) {
+        char* low = nullptr;
+        if (!nativeStackExtent(&low, &seen)) seen = 0;
+        return argc == 1 && std::string(argv[0]) == "word" ? 42 : 0;
+    }, 1, argv);
+    EXPECT_EQ(result, 42);
+    EXPECT_GE(seen, size);
+#endif
 }
 
 }  // namespace
