@@ -78,17 +78,6 @@ List translateBindings(List) { internal("translateBindings"); }
 Cell translateRhs(Cell) { internal("translateRhs"); }
 Cell listToConses(List) { internal("listToConses"); }
 
-// ---------------------------------------------------------------- value printer (stand-in)
-
-#include "runtime/valuePrinter.h"
-
-// Stand-in until the value printer lands: the run-time error's heading without the failing
-// graph, which only the printer can show.
-void abandon(const char* what, Cell) {
-    TextWinFprintf(stderr, "\n%s error\n", what);
-    errAbort();
-}
-
 // ---------------------------------------------------------------- primitives (stand-ins)
 // The routines of the array, reference, state-thread, I/O and record primitives: a script
 // that reaches one ends the command with an honest error instead of a wrong value.
