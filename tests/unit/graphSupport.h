@@ -22,7 +22,7 @@
 // allocated. Building it pushes the result on the control stack with every part rooted while
 // the next is allocated, so the graphs survive a collection at every allocation.
 struct G {
-    enum Kind { CELL, INT, FLOAT, INTEGER, STRING, APPLY, LIST } kind = CELL;
+    enum Kind { CELL, INT, FLOAT, INTEGER, STRING, TAGGED, APPLY, LIST } kind = CELL;
     Cell cell = NIL;
     long long i = 0;
     double f = 0;
@@ -35,6 +35,8 @@ struct G {
     static G big(const std::string& decimal) { G g(NIL); g.kind = INTEGER; g.text = decimal; return g; }
     // A string literal in its stored form (a backslash doubled, NUL as backslash and 0).
     static G literal(const std::string& stored) { G g(NIL); g.kind = STRING; g.text = stored; return g; }
+    // The pair (tag, c), such as a handle or an array.
+    static G tagged(int tag, Cell c) { G g(c); g.kind = TAGGED; g.i = tag; return g; }
 };
 
 inline G I(long long n) { return G::integer(n); }
@@ -73,6 +75,7 @@ inline void build(const G& g) {
         case G::FLOAT: push(mkFloat(g.f)); break;
         case G::INTEGER: push(bigStr(g.text.c_str())); break;
         case G::STRING: push(pair(TAG_STRING, findText(g.text.c_str()))); break;
+        case G::TAGGED: push(pair(static_cast<Cell>(g.i), g.cell)); break;
         case G::APPLY:
             build(g.parts[0]);
             for (std::size_t k = 1; k < g.parts.size(); k++) {
