@@ -5,6 +5,7 @@
 
 #include "frontend/parseEntry.h"
 #include "runtime/primitives.h"
+#include "tests/prelude/compileSupport.h"
 #include "tests/prelude/preludeSupport.h"
 #include "tests/unit/coreForms.h"
 #include "typecheck/translate.h"
@@ -218,6 +219,28 @@ TEST_F(Translate, DeepNestingIsAnOrdinaryError) {
     });
     nativeStackLimit = saved;
     EXPECT_EQ(report, "ERROR: Control stack overflow\n");
+}
+
+// Every form the translator makes is one the later passes take: these scripts compile whole.
+class TranslateThenCompile : public CompileTest {};
+
+TEST_F(TranslateThenCompile, EveryTranslatedFormCompiles) {
+    const char* scripts[] = {
+        "f x = g x where { g y = h y ; h z = z ; k = 'c' }",
+        "f x | x = 'a' | otherwise = 'b' where y = 'c'",
+        "data T = A | B Char\nf xs = [ y | B y <- xs ]\ng xs = [ (x, y) | (x, z) <- xs, z, let y = x ]",
+        "instance Monad Maybe\ninstance MonadZero Maybe\nf m = do { Just x <- m; let { y = x }; m; return y }",
+        "data R = R { a :: Int, b :: Bool } | Q { b :: Bool }\nf = R { b = True }\ng r = r { b = True }",
+        "newtype N = N Char\nf = N {}\ng = N 'c'",
+        "data S = S !Int Int\nf x = S x x",
+        "f :: Int -> Int\nf x = strict g x where g y = y\nh x y = seq x y",
+        "(p, Just q) = ('a', Nothing)\nf = \\x -> case x of { [] -> p; (y:_) -> y }",
+        "f = ['a', 'b', 'c']",
+    };
+    for (const char* s : scripts) {
+        EXPECT_EQ(compiled(s), "") << s;
+        again();
+    }
 }
 
 }   // namespace
