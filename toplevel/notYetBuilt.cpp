@@ -68,16 +68,6 @@ bool chase(Cell) {
 #include "frontend/typeExprs.h"
 #include "typecheck/subst.h"
 
-// ---------------------------------------------------------------- translator (stand-ins)
-// Until the translator lands, reaching it is an internal error, so nothing passes for compiled.
-
-#include "typecheck/translate.h"
-
-Cell translate(Cell) { internal("translate"); }
-List translateBindings(List) { internal("translateBindings"); }
-Cell translateRhs(Cell) { internal("translateRhs"); }
-Cell listToConses(List) { internal("listToConses"); }
-
 // ---------------------------------------------------------------- primitives (stand-ins)
 // The routines of the array, reference, state-thread, I/O and record primitives: a script
 // that reaches one ends the command with an honest error instead of a wrong value.
