@@ -38,3 +38,9 @@ void* nativeStackTop();
 // The lowest address and the size of the current thread's native stack (its whole reserved
 // extent, not just what is committed); false when the platform cannot tell.
 bool nativeStackExtent(char** low, std::size_t* size);
+
+// Runs body(argc, argv) on a native stack of at least size bytes and returns its result: on
+// the calling thread when its stack may grow that far already (on Windows the program's
+// reservation is set when it is linked), otherwise on a new thread with a stack of that size,
+// which the calling thread waits for. When no such thread can be made, body runs here.
+int runWithNativeStack(std::size_t size, int (*body)(int, char**), int argc, char** argv);

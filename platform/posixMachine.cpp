@@ -1,6 +1,7 @@
 // File status, full paths, the editor's process and the stack's extent on POSIX systems.
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,4 +118,34 @@ bool nativeStackExtent(char** low, std::size_t* size) {
     *low = static_cast<char*>(bottom);
     *size = extent;
     return true;
+}
+
+namespace {
+struct StackedCall {
+    int (*body)(int, char**);
+    int argc;
+    char** argv;
+    int result;
+};
+}  // namespace
+
+int runWithNativeStack(std::size_t size, int (*body)(int, char**), int argc, char** argv) {
+    struct rlimit limit;
+    bool enough = getrlimit(RLIMIT_STACK, &limit) == 0 &&
+                  (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= static_cast<rlim_t>(size));
+    if (enough) return body(argc, argv);
+    StackedCall call{body, argc, argv, 0};
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return body(argc, argv);
+    pthread_t thread;
+    bool started = pthread_attr_setstacksize(&attr, size) == 0 &&
+                   pthread_create(&thread, &attr, [](void* p) -> void* {
+                       auto* c = static_cast<StackedCall*>(p);
+                       c->result = c->body(c->argc, c->argv);
+                       return nullptr;
+                   }, &call) == 0;
+    pthread_attr_destroy(&attr);
+    if (!started) return body(argc, argv);
+    pthread_join(thread, nullptr);
+    return call.result;
 }

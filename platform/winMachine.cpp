@@ -80,3 +80,7 @@ bool nativeStackExtent(char** low, std::size_t* size) {
     *size = static_cast<std::size_t>(top - bottom);
     return true;
 }
+
+// The program's stack reservation is a linker option (see CMakeLists.txt), so the main
+// thread already has the room.
+int runWithNativeStack(std::size_t, int (*body)(int, char**), int argc, char** argv) { return body(argc, argv); }

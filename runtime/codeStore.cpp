@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "runtime/tables.h"
-#include "toplevel/broadcast.h"
 #include "toplevel/errors.h"
 
 CodeWord* codeStore = nullptr;
@@ -300,8 +299,8 @@ void externalPrim(Name n, const char* s) {
 // ---------------------------------------------------------------- control
 
 // Install allocates the store and plants the shared failure instruction at address 0; a reset
-// closes a sequence that an error left open. The evaluator's control is not built yet.
-void machine(int what) {
+// closes a sequence that an error left open.
+void codeStorage(int what) {
     switch (what) {
     case CTRL_INSTALL:
         if (codeStore == nullptr) {

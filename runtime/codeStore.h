@@ -93,3 +93,9 @@ void addCfunTable(Tycon t);
 Name succCfun(Name c);
 Name nextCfun(Name c1, Name c2);
 Name cfunByNum(Name c, int i);
+
+// ---------------------------------------------------------------- control
+
+// The code store's share of the machine's control routine (machine, toplevel/broadcast.h):
+// install allocates the store and the shared failure; reset closes an abandoned sequence.
+void codeStorage(int what);

@@ -15,10 +15,6 @@ void notAvailable(const char* what) {
     TextWinPrintf("Sorry, %s is not available yet in this version of Kolu.\n", what);
 }
 
-// ---------------------------------------------------------------- control routines
-
-void compiler(int) {}
-
 // ---------------------------------------------------------------- scripts and projects
 
 // Only the prelude's slot is filled, and reading it is not built yet: it counts as loaded.
@@ -72,66 +68,23 @@ bool chase(Cell) {
 #include "frontend/typeExprs.h"
 #include "typecheck/subst.h"
 
-// Stand-in: the constructor's definition has its final shape (itself, or the strict fields
-// with the name of a wrapper), but no code is generated for the wrapper yet.
-void implementCfun(Name c, List strictFields) {
-    if (name(c).arity == 0 || strictFields == NIL) {
-        name(c).defn = c;
-        return;
-    }
-    Name wrapper = newName(inventText());
-    name(c).defn = pair(strictFields, wrapper);
-    name(wrapper).arity = name(c).arity;
-}
-
-// ---------------------------------------------------------------- records (stand-ins)
-
-#include "frontend/classes.h"
-
-// Stand-ins: the dictionaries of the record-row instances are names of the shape the code
-// generator makes (invented text, arity 0, a dictionary), but no code is generated for them.
-static Name recordRowDictionary(Text) {
-    Name n = newName(inventText());
-    name(n).arity = 0;
-    name(n).number = NUMBER_DICTIONARY;
-    return n;
-}
-Name implementRecShw(Text l) { return recordRowDictionary(l); }
-Name implementRecEq(Text l) { return recordRowDictionary(l); }
-
 // ---------------------------------------------------------------- translator (stand-ins)
+// Until the translator lands, reaching it is an internal error, so nothing passes for compiled.
 
-#include "runtime/nativeStack.h"
+#include "typecheck/translate.h"
 
-// Stand-in with the translator's own rule, by the pattern's head: variables, wildcards and
-// lazy patterns never fail; as-patterns, sole constructors, tuples and record extensions
-// fail only through their parts.
-bool failFree(Cell p) {
-    checkNativeStack();
-    switch (whatIs(p)) {
-        case TAG_VARID:
-        case TAG_VAROP:
-        case SPEC_WILDCARD:
-        case TAG_LAZY_PATTERN: return true;
-        case TAG_AS_PATTERN: return failFree(snd(snd(p)));
-        case TAG_FIELD_CONSTRUCTION: {
-            Cell c = snd(p);   // (constructor, field bindings)
-            if (!isName(fst(c)) || name(fst(c)).number != NUMBER_SOLE_CONSTRUCTOR) return false;
-            for (List fs = snd(c); fs != NIL; fs = snd(fs))
-                if (!failFree(snd(fst(fs)))) return false;
-            return true;
-        }
-        case WHAT_NAME:
-        case WHAT_TUPLE:
-        case WHAT_APPLICATION: {
-            Cell h = getHead(p);
-            if (isExt(h)) return failFree(snd(fst(p))) && failFree(snd(p));
-            bool sole = isTuple(h) || (isName(h) && name(h).number == NUMBER_SOLE_CONSTRUCTOR);
-            if (!sole) return false;
-            for (Cell a = p; whatIs(a) == WHAT_APPLICATION; a = fst(a))
-                if (!failFree(snd(a))) return false;
-            return true;
-        }
-        default: return false;
-    }
+Cell translate(Cell) { internal("translate"); }
+List translateBindings(List) { internal("translateBindings"); }
+Cell translateRhs(Cell) { internal("translateRhs"); }
+Cell listToConses(List) { internal("listToConses"); }
+
+// ---------------------------------------------------------------- value printer (stand-in)
+
+#include "runtime/valuePrinter.h"
+
+// Stand-in until the value printer lands: the run-time error's heading without the failing
+// graph, which only the printer can show.
+void abandon(const char* what, Cell) {
+    TextWinFprintf(stderr, "\n%s error\n", what);
+    errAbort();
 }
