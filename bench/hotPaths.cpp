@@ -1,4 +1,4 @@
-// Times the interpreter's hot paths: allocation with collections, console output, reading a script, compiling the prelude.
+// Times the interpreter's hot paths: allocation with collections, the evaluator's pump, console output, reading a script, compiling the prelude.
 //
 // Run: cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOLU_BENCH=ON &&
 //      ninja -C build/bench hotPaths && build/bench/bench/hotPaths
@@ -11,7 +11,9 @@
 #include "console/textwin.h"
 #include "frontend/analysis.h"
 #include "frontend/parseEntry.h"
+#include "runtime/codeStore.h"
 #include "runtime/gc.h"
+#include "runtime/machine.h"
 #include "runtime/nativeStack.h"
 #include "runtime/storage.h"
 #include "toplevel/errors.h"
@@ -20,19 +22,23 @@
 
 namespace {
 
-// Runs body and prints how long each of its count steps took.
+// Runs body and prints how long each of its count steps took; returns the seconds.
 template <typename F>
-void timeIt(const char* what, long count, F&& body) {
+double timeIt(const char* what, long count, F&& body) {
     auto start = std::chrono::steady_clock::now();
     body();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%-40s %10.1f ns per step  (%ld steps, %.3f s)\n", what, seconds * 1e9 / count, count, seconds);
+    return seconds;
 }
 
-// Allocates chains of pairs that become garbage at once, so the collector runs again and again.
+// Allocates chains of pairs that become garbage at once, so the collector runs again and again;
+// then the collector's share of that time, from as many collections of a heap as empty timed
+// alone, and the inline allocation path alone, between collections that are not timed.
 void allocation() {
     const long count = 20000000;
-    timeIt("pair allocation, collections included", count, [&] {
+    unsigned collectionsBefore = numberGcs;
+    double total = timeIt("pair allocation, collections included", count, [&] {
         consGC = 0;
         Cell kept = NIL;
         for (long i = 0; i < count; i++) {
@@ -45,7 +51,45 @@ void allocation() {
         sp = -1;
         consGC = 1;
     });
-    std::printf("%-40s %10u\n", "  collections", numberGcs);
+    unsigned collections = numberGcs - collectionsBefore;
+    std::printf("%-40s %10u\n", "  collections", collections);
+
+    consGC = 0;
+    sp = -1;
+    double collecting = timeIt("  collection of the empty heap, per cell", static_cast<long>(collections) * heapSize, [&] {
+        for (unsigned i = 0; i < collections; i++) garbageCollect();
+    });
+    std::printf("%-40s %10.1f %%\n", "  collector's share of the allocation", 100.0 * collecting / total);
+
+    const long perRound = heapSize - 2 * model::minRecovered;
+    const int rounds = 200;
+    double allocating = 0;
+    for (int r = 0; r < rounds; r++) {
+        garbageCollect();
+        auto start = std::chrono::steady_clock::now();
+        Cell last = NIL;
+        for (long i = 0; i < perRound; i++) last = pair(mkInt(1), last);
+        allocating += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    std::printf("%-40s %10.1f ns per step  (%ld steps, %.3f s)\n", "  inline pair path, no collection",
+                allocating * 1e9 / (perRound * rounds), perRound * rounds, allocating);
+    consGC = 1;
+}
+
+// The evaluator's step through an indirection, which is where it pumps the console; a chain of
+// them is followed again and again.
+void pumping() {
+    const int chain = 1000;
+    const long passes = 20000;
+    consGC = 0;
+    sp = -1;
+    push(mkInt(1));
+    for (int i = 0; i < chain; i++) top() = pair(TAG_INDIRECT, top());
+    timeIt("evaluator's pumping step (indirection)", chain * passes, [&] {
+        for (long p = 0; p < passes; p++) eval(cellStack[0]);
+    });
+    sp = -1;
+    consGC = 1;
 }
 
 // Writes characters through the console model and the stream view into /dev/null.
@@ -119,6 +163,8 @@ int main() {
     everybody(CTRL_INSTALL);
     everybody(CTRL_RESET);
     allocation();
+    everybody(CTRL_RESET);
+    pumping();
     everybody(CTRL_RESET);
     consoleOutput();
     everybody(CTRL_RESET);

@@ -195,6 +195,58 @@ static void finishMarking() {
     }
 }
 
+// ------------------------------------------------ the sweep
+
+// Links cell -1 - i, unmarked, in front of the free list so far.
+static inline void freeCell(unsigned i, Cell& free) {
+    Cell c = static_cast<Cell>(-1 - static_cast<int>(i));
+    heapTopFst[c] = TAG_FREE;
+    heapTopSnd[c] = free;
+    free = c;
+}
+
+// Puts every unmarked cell on the free list, from cell -1 on, so that the list runs from the
+// lowest-numbered free cell upward; returns how many there were. A word of mark bits is
+// looked at as a whole: a full one is skipped, an empty one frees its cells in one straight
+// run (each links to its neighbour, which the compiler turns into vector stores), and only a
+// mixed one is taken bit by bit.
+static int sweep(Cell& free) {
+    const unsigned cells = static_cast<unsigned>(heapSize);
+    const unsigned wholeWords = cells / markBits;
+    constexpr MarkWord full = static_cast<MarkWord>(~MarkWord(0));
+    int recovered = 0;
+    for (unsigned w = 0; w < wholeWords; w++) {
+        MarkWord m = marks[w];
+        if (m == full) continue;
+        unsigned first = w * markBits;
+        if (m == 0) {
+            // Cells -1 - first down to -1 - (first + markBits - 1) lie at ascending addresses
+            // from the last one up; each but the first in sweep order links to the one above.
+            Cell* fsts = heapTopFst - static_cast<int>(first + markBits);
+            Cell* snds = heapTopSnd - static_cast<int>(first + markBits);
+            Cell above = static_cast<Cell>(-static_cast<int>(first + markBits) + 1);
+            for (unsigned k = 0; k < markBits; k++) {
+                fsts[k] = TAG_FREE;
+                snds[k] = static_cast<Cell>(above + static_cast<Cell>(k));
+            }
+            snds[markBits - 1] = free;
+            free = static_cast<Cell>(-static_cast<int>(first + markBits));
+            recovered += static_cast<int>(markBits);
+            continue;
+        }
+        for (unsigned clear = static_cast<MarkWord>(~m); clear != 0; clear &= clear - 1) {
+            freeCell(first + static_cast<unsigned>(__builtin_ctz(clear)), free);
+            recovered++;
+        }
+    }
+    for (unsigned i = wholeWords * markBits; i < cells; i++) {
+        if ((marks[i / markBits] >> (i % markBits)) & 1u) continue;
+        freeCell(i, free);
+        recovered++;
+    }
+    return recovered;
+}
+
 // ------------------------------------------------ collection
 
 // Keeps the words of a buffer alive as seen by the optimiser until this point, so that the
@@ -235,18 +287,7 @@ static int collect(bool reporting) {
 
     if (reporting) gcScanning();
     Cell free = NIL;
-    int recovered = 0;
-    // Cell -1 - i for i from 0: the count stays below heapSize, so the largest heap the
-    // option allows cannot overflow it.
-    for (int i = 0; i < heapSize; i++) {
-        unsigned bit = static_cast<unsigned>(i);
-        if ((marks[bit / markBits] >> (bit % markBits)) & 1u) continue;
-        Cell c = static_cast<Cell>(-1 - i);
-        heapTopFst[c] = TAG_FREE;
-        heapTopSnd[c] = free;
-        free = c;
-        recovered++;
-    }
+    int recovered = sweep(free);
     freeList = free;
     collecting = false;
     if (reporting) gcRecovered(recovered);

@@ -8,18 +8,8 @@
 
 // ---------------------------------------------------------------- collection policy
 
-// The every-allocation build (KOLU_GC_EVERY_ALLOC) collects at each allocation, so that a
-// cell which nothing roots is freed at once and its reuse shows up in the tests.
-// Tests may switch it off around bulk allocation that would otherwise take quadratic time.
-#ifdef KOLU_GC_EVERY_ALLOC
-inline bool gcAtEveryAllocation = true;
-#else
-inline constexpr bool gcAtEveryAllocation = false;
-#endif
-
-// True when pair() must collect before it takes a cell. pair() then keeps its components in
-// pendingFst/pendingSnd, calls allocationCollect(), takes them back and clears both.
-inline bool collectionDue() { return freeList == 0 || gcAtEveryAllocation; }
+// gcAtEveryAllocation and collectionDue(), which decide when an allocation collects, sit with
+// pair()'s inline fast path in runtime/storage.h.
 
 // The collection an allocation triggers: garbageCollect() when the free list is empty;
 // otherwise (every-allocation build only) a forced collection that prints nothing, counts

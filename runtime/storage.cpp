@@ -28,17 +28,15 @@ int consGC = 1;
 
 bool heapExists() { return heapFst != nullptr; }
 
-// Takes a new pair from the free list, collecting first when the list is empty.
-Cell pair(Cell a, Cell b) {
-    if (collectionDue()) {
-        // The collector keeps and updates the components while it runs.
-        pendingFst = a;
-        pendingSnd = b;
-        allocationCollect();
-        a = pendingFst;
-        b = pendingSnd;
-        pendingFst = pendingSnd = NIL;
-    }
+// Collects, then takes a new pair from the free list.
+Cell pairAfterCollection(Cell a, Cell b) {
+    // The collector keeps and updates the components while it runs.
+    pendingFst = a;
+    pendingSnd = b;
+    allocationCollect();
+    a = pendingFst;
+    b = pendingSnd;
+    pendingFst = pendingSnd = NIL;
     assert(freeList < 0);
     Cell c = freeList;
     freeList = heapTopSnd[c];

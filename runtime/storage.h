@@ -129,7 +129,32 @@ inline Cell& snd(Cell c) { assert(c < 0 && -c <= heapSize); return heapTopSnd[c]
 inline bool isTag(Cell c) { return c >= MIN_TAG && c <= MAX_TAG; }
 inline bool isTagged(Cell c, int tag) { return isPair(c) && fst(c) == tag; }
 
-Cell pair(Cell a, Cell b);
+// The every-allocation build (KOLU_GC_EVERY_ALLOC) collects at each allocation, so that a
+// cell which nothing roots is freed at once and its reuse shows up in the tests.
+// Tests may switch it off around bulk allocation that would otherwise take quadratic time.
+#ifdef KOLU_GC_EVERY_ALLOC
+inline bool gcAtEveryAllocation = true;
+#else
+inline constexpr bool gcAtEveryAllocation = false;
+#endif
+
+// True when pair() must collect before it takes a cell. pair() then keeps its components in
+// pendingFst/pendingSnd, calls allocationCollect() (runtime/gc.h), takes them back and clears both.
+inline bool collectionDue() { return freeList == 0 || gcAtEveryAllocation; }
+
+// The allocation that collects first (kept out of line: it is rare).
+Cell pairAfterCollection(Cell a, Cell b);
+
+// A new pair from the free list; the fast path is inline, the collection is not.
+inline Cell pair(Cell a, Cell b) {
+    if (collectionDue()) return pairAfterCollection(a, b);
+    Cell c = freeList;
+    freeList = heapTopSnd[c];
+    heapTopFst[c] = a;
+    heapTopSnd[c] = b;
+    numCells++;
+    return c;
+}
 void overwrite(Cell dst, Cell src);
 
 inline Cell ap(Cell f, Cell x) { return pair(f, x); }

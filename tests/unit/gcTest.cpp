@@ -402,6 +402,43 @@ TEST_F(Collector, CountsAndMessagesOfACollection) {
     }
 }
 
+// The sweep over a heap of every mixture: the cells of whole words of mark bits live, whole
+// words of garbage, words with every third cell live, and the heap's last, partial word. The
+// free list holds exactly the unmarked cells, lowest-numbered first and then upward.
+TEST_F(Collector, TheSweepFreesExactlyTheUnmarkedCellsInOrder) {
+    collectExactly();   // the lowest-numbered free cells, the partial word's among them, come next
+    {
+        BulkAllocation bulk;
+        push(NIL);
+        for (int block = 0; block < 40; block++) {
+            for (int i = 0; i < 100; i++) top() = pair(mkChar('l'), top());   // live run
+            for (int i = 0; i < 100; i++) pair(NIL, NIL);                     // garbage run
+            for (int i = 0; i < 99; i++) {                                    // every third live
+                if (i % 3 == 0) top() = pair(mkChar('t'), top());
+                else pair(NIL, NIL);
+            }
+        }
+    }
+    collectExactly();
+    int listed = 0;
+    Cell previous = NIL;
+    for (Cell c = freeList; c != NIL; c = snd(c)) {
+        ASSERT_TRUE(isFree(c) && !isMarked(c)) << c;
+        ASSERT_TRUE(previous == NIL || c > previous) << "out of order at " << c;
+        previous = c;
+        listed++;
+    }
+    EXPECT_EQ(listed, cellsRecovered);
+    int unmarked = 0;
+    for (int j = 1; j <= heapSize; j++) unmarked += !isMarked(static_cast<Cell>(-j));
+    EXPECT_EQ(unmarked, cellsRecovered);
+    Cell lowest = NIL;
+    for (int j = heapSize; j >= 1 && lowest == NIL; j--)
+        if (!isMarked(static_cast<Cell>(-j))) lowest = static_cast<Cell>(-j);
+    EXPECT_EQ(freeList, lowest);
+    sp = -1;
+}
+
 TEST_F(Collector, FewerThanAThousandRecoveredCellsIsAnError) {
     struct Case { int leftFree; bool fails; };
     const Case cases[] = {{0, true}, {model::minRecovered - 1, true}, {model::minRecovered, false}};
