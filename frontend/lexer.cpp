@@ -7,15 +7,12 @@
 #include "console/console.h"
 #include "frontend/source.h"
 #include "frontend/tokens.h"
+#include "runtime/bigInt.h"
 #include "runtime/tables.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
 #include "toplevel/machdep.h"
 
-// Big integers, from the arithmetic module.
-Cell bigInt(int n);
-Cell bigStr(const char* s);
-Cell bigShift(Cell n, int d, int base);
 
 // ---------------------------------------------------------------- character classes
 

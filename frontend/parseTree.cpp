@@ -8,6 +8,7 @@
 #include "frontend/parseEntry.h"
 #include "frontend/source.h"
 #include "frontend/tokens.h"
+#include "runtime/bigInt.h"
 #include "runtime/primitives.h"
 #include "runtime/tables.h"
 #include "toplevel/errors.h"

@@ -64,6 +64,3 @@ void defaultDefn(int line, Cell types);
 void primDefn(Cell line, Cell names, Cell type);
 // True when the script must wait until its imports are loaded.
 bool chase(Cell imports);
-
-// The negation of an Integer literal (the big-integer module's).
-Cell bigNeg(Cell n);

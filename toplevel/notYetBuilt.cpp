@@ -36,17 +36,6 @@ void projectCommand() { notAvailable(":project"); }
 void editCommand() { notAvailable(":edit"); }
 void findCommand() { notAvailable(":find"); }
 
-// ---------------------------------------------------------------- big integers (stand-ins)
-// Stand-ins for the big-integer module's constructors that the lexer calls for literals
-// beyond the Int range; until it exists such a literal is an honest error.
-
-[[noreturn]] static void noBigIntegers() {
-    errorReport(0, "Sorry, big integers are not available yet in this version of Kolu");
-}
-Cell bigInt(int) { noBigIntegers(); }
-Cell bigStr(const char*) { noBigIntegers(); }
-Cell bigShift(Cell, int, int) { noBigIntegers(); }
-
 // ---------------------------------------------------------------- tables' neighbours (stand-ins)
 // Stand-ins used by runtime/tables.cpp, runtime/modules.cpp and runtime/text.cpp until the
 // code store defines them.
@@ -70,9 +59,6 @@ bool chase(Cell) {
     return chaseWaits;
 }
 
-// Stand-in: the negation of an Integer (none exist until big integers do).
-Cell bigNeg(Cell) { noBigIntegers(); }
-
 // ---------------------------------------------------------------- static analysis (stand-ins)
 // Routines of later parts of static analysis and of the type checker that the checks of
 // type expressions and declarations call.
@@ -82,23 +68,18 @@ Cell bigNeg(Cell) { noBigIntegers(); }
 #include "frontend/typeExprs.h"
 #include "typecheck/subst.h"
 
-// ---------------------------------------------------------------- translator (stand-ins)
-// Until the translator lands, reaching it is an internal error, so nothing passes for compiled.
+// ---------------------------------------------------------------- primitives (stand-ins)
+// The routines of the array, reference, state-thread, I/O and record primitives: a script
+// that reaches one ends the command with an honest error instead of a wrong value.
 
-#include "typecheck/translate.h"
-
-Cell translate(Cell) { internal("translate"); }
-List translateBindings(List) { internal("translateBindings"); }
-Cell translateRhs(Cell) { internal("translateRhs"); }
-Cell listToConses(List) { internal("listToConses"); }
-
-// ---------------------------------------------------------------- value printer (stand-in)
-
-#include "runtime/valuePrinter.h"
-
-// Stand-in until the value printer lands: the run-time error's heading without the failing
-// graph, which only the printer can show.
-void abandon(const char* what, Cell) {
-    TextWinFprintf(stderr, "\n%s error\n", what);
-    errAbort();
+void arraysNotYet(int) { errorReport(0, "Sorry, arrays are not available yet in this version of Kolu"); }
+void referencesNotYet(int) {
+    errorReport(0, "Sorry, references are not available yet in this version of Kolu");
+}
+void stateThreadsNotYet(int) {
+    errorReport(0, "Sorry, state threads are not available yet in this version of Kolu");
+}
+void ioNotYet(int) { errorReport(0, "Sorry, input and output are not available yet in this version of Kolu"); }
+void recordsNotYet(int) {
+    errorReport(0, "Sorry, extensible records are not available yet in this version of Kolu");
 }

@@ -4,11 +4,10 @@
 #include "frontend/layout.h"
 #include "frontend/lexer.h"
 #include "frontend/tokens.h"
+#include "runtime/bigInt.h"
 #include "tests/unit/inputSupport.h"
 #include "toplevel/machdep.h"
 
-// The big-integer module's constructor, to tell whether it is built yet.
-Cell bigInt(int n);
 
 namespace {
 
@@ -199,16 +198,8 @@ TEST_F(Lexer, FloatLiterals) {
     EXPECT_EQ(lineError("1.5E-y"), errorLine("Missing digits in exponent"));
 }
 
-// Literals beyond the Int range become Integers (once big integers are built).
+// Literals beyond the Int range become Integers.
 TEST_F(Lexer, LiteralsBeyondTheIntRangeAreIntegers) {
-    bool available = true;
-    try {
-        bigInt(1);
-    } catch (const RecoveryJump&) {
-        available = false;
-    }
-    consoleText();
-    if (!available) GTEST_SKIP() << "big integers are not built yet";
     std::string beyond = std::to_string(static_cast<long long>(model::maxInt) + 1);
     for (const std::string& line : {beyond, std::string("0x80000000"), std::string("0o40000000000"),
                                     std::string("0x8000"), std::string(250, '9')}) {

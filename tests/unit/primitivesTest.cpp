@@ -28,7 +28,6 @@ TEST_F(Primitives, TheTableHoldsEachNameOnceInItsGroupsOrder) {
     int count = 0;
     for (; primitives[count].name != nullptr; count++) {
         EXPECT_TRUE(names.insert(primitives[count].name).second) << "twice: " << primitives[count].name;
-        EXPECT_EQ(primitives[count].routine, nullptr) << "no primitive runs yet: " << primitives[count].name;
     }
     EXPECT_EQ(count, 176);
     EXPECT_EQ(primitives[count].arity, 0) << "an all-zero record ends the table";
