@@ -484,21 +484,19 @@ Cell integerMultiply(Cell a, Cell b) {
     return bigAccumulator;
 }
 
+// The quotient waits in bigAccumulator and the remainder in bigRemainder while the pair is made.
 Cell integerQuotRem(Cell a, Cell b) {
     if (b == SPEC_BIG_ZERO) return 0;
-    Cell q = SPEC_BIG_ZERO, r = SPEC_BIG_ZERO;
+    bigAccumulator = bigRemainder = SPEC_BIG_ZERO;
     if (a != SPEC_BIG_ZERO) {
         Cell qs = magnitudeDivide(snd(a), snd(b));
-        bigAccumulator = qs == NIL ? SPEC_BIG_ZERO : pair(fst(a) == fst(b) ? TAG_BIG_POSITIVE : TAG_BIG_NEGATIVE, qs);
-        if (bigRemainder != NIL) bigRemainder = pair(fst(a), bigRemainder);
-        else bigRemainder = SPEC_BIG_ZERO;
-        Cell half = ap(mkTuple(2), bigAccumulator);
-        Cell result = ap(half, bigRemainder);
-        bigRemainder = NIL;
-        return result;
+        if (qs != NIL) bigAccumulator = pair(fst(a) == fst(b) ? TAG_BIG_POSITIVE : TAG_BIG_NEGATIVE, qs);
+        bigRemainder = bigRemainder == NIL ? static_cast<Cell>(SPEC_BIG_ZERO) : pair(fst(a), bigRemainder);
     }
-    Cell half = ap(mkTuple(2), q);
-    return ap(half, r);
+    Cell half = ap(mkTuple(2), bigAccumulator);
+    Cell result = ap(half, bigRemainder);
+    bigRemainder = NIL;
+    return result;
 }
 
 // ---------------------------------------------------------------- primitives

@@ -51,7 +51,8 @@ protected:
         // Results name the prelude's constructors, which this test program never loads.
         for (int k = 0; k < 5; k++) {
             savedResults[k] = *results[k];
-            *results[k] = newName(findText((std::string("test.") + resultTexts[k]).c_str()));
+            int tag = k < 2 ? k : k - 2;   // Bool's and Ordering's constructor numbers
+            *results[k] = addPrimCfun(findText((std::string("test.") + resultTexts[k]).c_str()), 0, tag, NIL);
         }
     }
     void TearDown() override {
