@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "runtime/primitives.h"
 #include "runtime/text.h"
@@ -46,6 +47,18 @@ TEST_F(Primitives, TheTableHoldsEachNameOnceInItsGroupsOrder) {
         EXPECT_EQ(positionOf(s[1]), positionOf(s[0]) + 1) << s[0] << " then " << s[1];
     }
     EXPECT_EQ(positionOf("recEq"), count - 1);
+}
+
+TEST_F(Primitives, EveryEntryRunsAndSharedRoutinesAreShared) {
+    for (int i = 0; primitives[i].name != nullptr; i++)
+        EXPECT_NE(primitives[i].routine, nullptr) << primitives[i].name;
+    const std::vector<std::vector<const char*>> shared = {
+        {"fail", "gcBhole", "error", "eltUndef", "outBounds"},
+        {"primShowsInt", "primShowsInteger", "primShowsFloat", "primShowsDouble"},
+    };
+    for (const auto& group : shared)
+        for (const char* p : group) EXPECT_EQ(entryOf(p).routine, entryOf(group[0]).routine) << p;
+    EXPECT_NE(entryOf("fail").routine, entryOf("fatbar").routine);
 }
 
 TEST_F(Primitives, InternalNamesAreRegisteredAtInstall) {
