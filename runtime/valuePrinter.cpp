@@ -23,9 +23,9 @@
 Cell printAccumulator = NIL;
 
 // Precedences handed to the parts of a value.
-constexpr int PREC_COMPONENT = 0;   // a list element or tuple component
-constexpr int PREC_SECTION = 10;    // the operand of a section, or a lazy tail shown after "++"
-constexpr int PREC_ARGUMENT = 11;   // the argument of a prefix application
+constexpr int COMPONENT_PREC = 0;   // a list element or tuple component
+constexpr int SECTION_PREC = 10;    // the operand of a section, or a lazy tail shown after "++"
+constexpr int ARGUMENT_PREC = 11;   // the argument of a prefix application
 
 namespace {
 
@@ -56,7 +56,7 @@ void putContinuation(Name p, Cell xs) {
 void putBraced(Cell g) {
     push(g);
     putChar('{');
-    putLazy(nameNPrint, PREC_COMPONENT, top());
+    putLazy(nameNPrint, COMPONENT_PREC, top());
     putChar('}');
     drop();
 }
@@ -151,7 +151,7 @@ void putList(const Printer& p, int head) {
         putStringRest(p, c, stackAt(tail));
     } else {
         putChar('[');
-        putLazy(p.value, PREC_COMPONENT, stackAt(head));
+        putLazy(p.value, COMPONENT_PREC, stackAt(head));
         putContinuation(p.list, stackAt(tail));
     }
 }
@@ -169,14 +169,14 @@ void listStep(const Printer& p, int b) {
         putBraced(failed);
     } else if (isCons) {
         putText(", ");
-        putLazy(p.value, PREC_COMPONENT, stackAt(head));
+        putLazy(p.value, COMPONENT_PREC, stackAt(head));
         putContinuation(p.list, stackAt(head - 1));
     } else if (isNil) {
         putChar(']');
     } else {
         putText("] ++ ");
         if (p.evaluating) putBraced(xs);
-        else putLazy(p.value, PREC_SECTION, xs);
+        else putLazy(p.value, SECTION_PREC, xs);
     }
     finishStep(b);
 }
@@ -203,7 +203,7 @@ void stringStep(const Printer& p, int b, int previous) {
             putText("\" ++ [");
             if (failedHead != NIL) putBraced(failedHead);
             else if (p.evaluating) putBraced(stackAt(head));
-            else putLazy(p.value, PREC_COMPONENT, stackAt(head));
+            else putLazy(p.value, COMPONENT_PREC, stackAt(head));
             putContinuation(p.list, stackAt(tail));
         }
     } else if (whnfHead == nameNil && whnfArgs == 0) {
@@ -213,7 +213,7 @@ void stringStep(const Printer& p, int b, int previous) {
         startText();
         putText("\" ++ ");
         if (p.evaluating) putBraced(xs);
-        else putLazy(p.value, PREC_SECTION, xs);
+        else putLazy(p.value, SECTION_PREC, xs);
     }
     finishStep(b);
 }
@@ -256,7 +256,7 @@ void putApplication(const Printer& printer, int d, Name h, int n, int first) {
 
     if (n == 1 && fixity != 0) {   // a section
         putChar('(');
-        putLazy(p, PREC_SECTION, arg(1));
+        putLazy(p, SECTION_PREC, arg(1));
         putChar(' ');
         putOperatorName(textToStr(name(h).text));
         putChar(')');
@@ -264,7 +264,7 @@ void putApplication(const Printer& printer, int d, Name h, int n, int first) {
     }
     bool infix = n >= 2 && fixity != 0;
     int shown = infix ? 2 : 0;   // arguments shown inside the infix form
-    bool outerParens = n > shown && d > PREC_SECTION;
+    bool outerParens = n > shown && d > SECTION_PREC;
     if (outerParens) putChar('(');
     if (infix) {
         int prec = precOf(fixity), assoc = assocOf(fixity);
@@ -281,7 +281,7 @@ void putApplication(const Printer& printer, int d, Name h, int n, int first) {
     }
     for (int i = shown + 1; i <= n; i++) {
         putChar(' ');
-        putLazy(p, PREC_ARGUMENT, arg(i));
+        putLazy(p, ARGUMENT_PREC, arg(i));
     }
     if (outerParens) putChar(')');
 }
@@ -332,7 +332,7 @@ void putValue(const Printer& p, int d) {
         putChar('(');
         for (int i = 1; i <= k; i++) {
             if (i > 1) putChar(',');
-            if (i <= n) putLazy(p.value, PREC_COMPONENT, stackAt(first - (i - 1)));
+            if (i <= n) putLazy(p.value, COMPONENT_PREC, stackAt(first - (i - 1)));
         }
         putChar(')');
     } else if (isName(h)) {
