@@ -119,4 +119,20 @@ TEST_F(Evaluation, AnErrorThatNeedsItselfIsReportedOnce) {
     EXPECT_EQ(evaluated("x", false, script), "\nProgram error: {error x}\n");
 }
 
+// Values with no Show instance print with the built-in printer alone.
+TEST_F(Evaluation, FunctionsPrintAsTheirNamesAndArguments) {
+    const struct {
+        const char* line;
+        const char* shown;
+    } cases[] = {
+        {"map not", "map not"},
+        {"Just", "Just"},
+        {"(,) 'a'", "('a',)"},
+        {"[id, not]", "[id, not]"},
+        {"(map not, 1)", "(map not,1)"},
+    };
+    failOnError = 1;
+    for (const auto& c : cases) EXPECT_EQ(evaluated(c.line, false), c.shown) << c.line;
+}
+
 }  // namespace
