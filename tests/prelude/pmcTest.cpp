@@ -228,18 +228,28 @@ TEST_F(PatternMatch, CountPastTheOffsetRangeIsAnError) {
     std::string values = "f :: Int -> Int\nf x = v1 where\n";
     for (int i = 1; i <= 1100; i++)
         values += "  v" + std::to_string(i) + " = " + (i == 1100 ? std::string("x") : "v" + std::to_string(i + 1)) + "\n";
-    std::string parameters = "f" + variables(1100) + " = [" + variables(1100, ",") + "]\n";
-    // Eleven tuples of 99 fields each: the matched fields pass the range.
-    std::string fields = "type T = (Int" + repeated(", Int", 98) + ")\nf ::" + repeated(" T ->", 11) + " Int\nf";
-    for (int t = 0; t < 11; t++) fields += " (a" + std::to_string(t) + repeated(", _", 98) + ")";
-    fields += " = a0\n";
-    for (const std::string& script : {values, parameters, fields}) {
+    // Tuples of 99 fields each: eleven of them pass the range with their matched fields.
+    auto tuples = [](int n) {
+        std::string script = "type T = (Int" + repeated(", Int", 98) + ")\nf ::" + repeated(" T ->", n) + " Int\nf";
+        for (int t = 0; t < n; t++) script += " (a" + std::to_string(t) + repeated(", _", 98) + ")";
+        return script + " = a0\n";
+    };
+    std::vector<std::string> scripts = {values, tuples(11)};
+#if !KOLU_SMALL_MODEL
+    // (The small model's type checker runs out of type variables first.)
+    scripts.push_back("f" + variables(1100) + " = [" + variables(1100, ",") + "]\n");
+#endif
+    for (const std::string& script : scripts) {
         EXPECT_EQ(treeOf(script, "f"), errorAt(0, "Compiled code too complex")) << script.substr(0, 60);
         again();
     }
-    // Just inside the range.
-    std::string inside = "f" + variables(1023) + " = [" + variables(1023, ",") + "]";
-    EXPECT_EQ(treeOf(inside + "\n", "f").substr(0, 25), "(:) o1023 ((:) o1022 ((:)");
+    // Just inside the range: ten tuples, and in the full model 1023 parameters.
+    EXPECT_EQ(treeOf(tuples(10), "f").substr(0, 12), "case o10 of ");
+#if !KOLU_SMALL_MODEL
+    again();
+    std::string inside = "f" + variables(1023) + " = [" + variables(1023, ",") + "]\n";
+    EXPECT_EQ(treeOf(inside, "f").substr(0, 25), "(:) o1023 ((:) o1022 ((:)");
+#endif
 }
 
 #if !KOLU_SMALL_MODEL
