@@ -15,10 +15,6 @@ void notAvailable(const char* what) {
     TextWinPrintf("Sorry, %s is not available yet in this version of Kolu.\n", what);
 }
 
-// ---------------------------------------------------------------- control routines
-
-void compiler(int) {}
-
 // ---------------------------------------------------------------- scripts and projects
 
 // Only the prelude's slot is filled, and reading it is not built yet: it counts as loaded.
@@ -86,29 +82,12 @@ Cell bigNeg(Cell) { noBigIntegers(); }
 #include "frontend/typeExprs.h"
 #include "typecheck/subst.h"
 
-// Stand-in: the constructor's definition has its final shape (itself, or the strict fields
-// with the name of a wrapper), but no code is generated for the wrapper yet.
-void implementCfun(Name c, List strictFields) {
-    if (name(c).arity == 0 || strictFields == NIL) {
-        name(c).defn = c;
-        return;
-    }
-    Name wrapper = newName(inventText());
-    name(c).defn = pair(strictFields, wrapper);
-    name(wrapper).arity = name(c).arity;
-}
+// ---------------------------------------------------------------- translator (stand-ins)
+// Until the translator lands, reaching it is an internal error, so nothing passes for compiled.
 
-// ---------------------------------------------------------------- records (stand-ins)
+#include "typecheck/translate.h"
 
-#include "frontend/classes.h"
-
-// Stand-ins: the dictionaries of the record-row instances are names of the shape the code
-// generator makes (invented text, arity 0, a dictionary), but no code is generated for them.
-static Name recordRowDictionary(Text) {
-    Name n = newName(inventText());
-    name(n).arity = 0;
-    name(n).number = NUMBER_DICTIONARY;
-    return n;
-}
-Name implementRecShw(Text l) { return recordRowDictionary(l); }
-Name implementRecEq(Text l) { return recordRowDictionary(l); }
+Cell translate(Cell) { internal("translate"); }
+List translateBindings(List) { internal("translateBindings"); }
+Cell translateRhs(Cell) { internal("translateRhs"); }
+Cell listToConses(List) { internal("listToConses"); }

@@ -197,7 +197,7 @@ static void pmcLocalFunction(int co, List scope, Cell entry) {
     freeLocalFns = NIL;
     Cell body = compileMatch(co + n, rows);
     Cell used = pair(freeLocalFns, body);
-    snd(entry) = pair(freeOffsets, used);
+    snd(snd(entry)) = pair(freeOffsets, used);   // the arity stays: lifting needs it
     for (List os = freeOffsets; os != NIL; os = snd(os))
         if (fst(os) <= savedLimit && cellIsMember(fst(os), savedOffsets) == NIL) savedOffsets = cons(fst(os), savedOffsets);
     for (List fs = freeLocalFns; fs != NIL; fs = snd(fs))
