@@ -291,8 +291,9 @@ TEST_F(CodeGen, EvaluationAfterAJoinServesBothPaths) {
 
 // Alternatives, guards and choices in a branch of a conditional all join at the root update.
 TEST_F(CodeGen, NestedChoicesShareTheContinuation) {
-    Cell body = cond(off(2), fatbar(kase(off(1), {{nothing, mkInt(0)}, {nameJust, off(3)}}), mkInt(9)),
-                     guarded({{off(1), mkInt(1)}, {nameTrue, mkInt(2)}}));
+    Cell choice = fatbar(kase(off(1), {{nothing, mkInt(0)}, {nameJust, off(3)}}), mkInt(9));
+    Cell guards = guarded({{off(1), mkInt(1)}, {nameTrue, mkInt(2)}});
+    Cell body = cond(off(2), choice, guards);
     EXPECT_EQ(generated(2, body),
               "OP_LOAD_AND_EVAL 2; OP_TEST True L3; OP_LOAD_AND_EVAL 1; OP_TEST Nothing L1; OP_INT 0; "
               "OP_UPDATE_ROOT; L1:; OP_TEST Just L2; OP_LOAD 3; OP_UPDATE_ROOT; L2:; OP_SET_STACK 2; OP_INT 9; "
