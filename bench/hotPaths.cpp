@@ -1,4 +1,4 @@
-// Times the interpreter's hot paths: allocation with collections, console output, reading a script.
+// Times the interpreter's hot paths: allocation with collections, console output, reading a script, compiling the prelude.
 //
 // Run: cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOLU_BENCH=ON &&
 //      ninja -C build/bench hotPaths && build/bench/bench/hotPaths
@@ -9,10 +9,14 @@
 
 #include "console/console.h"
 #include "console/textwin.h"
+#include "frontend/analysis.h"
 #include "frontend/parseEntry.h"
 #include "runtime/gc.h"
+#include "runtime/nativeStack.h"
 #include "runtime/storage.h"
 #include "toplevel/errors.h"
+#include "typecheck/compile.h"
+#include "typecheck/typeCheck.h"
 
 namespace {
 
@@ -83,6 +87,28 @@ void reading() {
     std::remove(path);
 }
 
+// Reads, checks and type-checks the shipped prelude as start-up does, then times its compilation.
+void compilingThePrelude() {
+    const char* path = KOLU_SOURCE_DIR "/lib/Prelude.hs";
+    std::ifstream in(path, std::ios::ate);
+    long size = static_cast<long>(in.tellg());
+    if (size <= 0) {
+        std::printf("cannot read %s\n", path);
+        return;
+    }
+    try {
+        ConsGCScope scanning(1);
+        parseScript(path, size);
+        checkDefns();
+        typeCheckDefns();
+        long items = length(valDefns) + length(genDefns) + length(selDefns);
+        timeIt("compiling the prelude, per definition", items, [&] { compileDefns(); });
+        std::printf("%-40s %10d words\n", "  code", codeMark);
+    } catch (const RecoveryJump&) {
+        std::printf("the prelude did not compile\n");
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -97,5 +123,7 @@ int main() {
     consoleOutput();
     everybody(CTRL_RESET);
     reading();
+    everybody(CTRL_RESET);
+    compilingThePrelude();
     return 0;
 }

@@ -15,10 +15,6 @@ void notAvailable(const char* what) {
     TextWinPrintf("Sorry, %s is not available yet in this version of Kolu.\n", what);
 }
 
-// ---------------------------------------------------------------- control routines
-
-void compiler(int) {}
-
 // ---------------------------------------------------------------- scripts and projects
 
 // Only the prelude's slot is filled, and reading it is not built yet: it counts as loaded.
@@ -87,52 +83,11 @@ Cell bigNeg(Cell) { noBigIntegers(); }
 #include "typecheck/subst.h"
 
 // ---------------------------------------------------------------- translator (stand-ins)
+// Until the translator lands, reaching it is an internal error, so nothing passes for compiled.
 
-#include "runtime/nativeStack.h"
+#include "typecheck/translate.h"
 
-// Stand-in with the translator's own rule, by the pattern's head: variables, wildcards and
-// lazy patterns never fail; as-patterns, sole constructors, tuples and record extensions
-// fail only through their parts.
-bool failFree(Cell p) {
-    checkNativeStack();
-    switch (whatIs(p)) {
-        case TAG_VARID:
-        case TAG_VAROP:
-        case SPEC_WILDCARD:
-        case TAG_LAZY_PATTERN: return true;
-        case TAG_AS_PATTERN: return failFree(snd(snd(p)));
-        case TAG_FIELD_CONSTRUCTION: {
-            Cell c = snd(p);   // (constructor, field bindings)
-            if (!isName(fst(c)) || name(fst(c)).number != NUMBER_SOLE_CONSTRUCTOR) return false;
-            for (List fs = snd(c); fs != NIL; fs = snd(fs))
-                if (!failFree(snd(fst(fs)))) return false;
-            return true;
-        }
-        case WHAT_NAME:
-        case WHAT_TUPLE:
-        case WHAT_APPLICATION: {
-            Cell h = getHead(p);
-            if (isExt(h)) return failFree(snd(fst(p))) && failFree(snd(p));
-            bool sole = isTuple(h) || (isName(h) && name(h).number == NUMBER_SOLE_CONSTRUCTOR);
-            if (!sole) return false;
-            for (Cell a = p; whatIs(a) == WHAT_APPLICATION; a = fst(a))
-                if (!failFree(snd(a))) return false;
-            return true;
-        }
-        default: return false;
-    }
-}
-
-// Stand-in until the pattern-matching compiler lands: the fields a discriminator binds, by the
-// shapes that compiler gives them (the code generator uses it).
-int discrArity(Cell d) {
-    if (isName(d)) return name(d).arity;
-    if (isTuple(d)) return tupleOf(d);
-    if (isChar(d)) return 0;
-    if (whatIs(d) == WHAT_APPLICATION) {
-        if (isExt(fst(d))) return 2;
-        if (isTagged(fst(d), TAG_ADDPAT)) return 1;
-        return 0;
-    }
-    internal("discrArity");
-}
+Cell translate(Cell) { internal("translate"); }
+List translateBindings(List) { internal("translateBindings"); }
+Cell translateRhs(Cell) { internal("translateRhs"); }
+Cell listToConses(List) { internal("listToConses"); }
