@@ -36,9 +36,10 @@ protected:
 
     // Checks, type-checks and translates script, then compiles the equations of v as the
     // compiler does for a top-level function (its n parameters at offsets n .. 1, the tree at
-    // count n); the printed tree, or the error report. With a budget, the compilation itself
-    // may use only that many bytes of native stack.
-    std::string treeOf(const std::string& script, const char* v, long budget = 0) {
+    // count n); the tree as show prints it, or the error report. With a budget, the
+    // compilation itself may use only that many bytes of native stack.
+    std::string treeOf(const std::string& script, const char* v, long budget = 0,
+                       std::string (*show)(Cell) = printedTree) {
         return orError([&] {
             ConsGCScope scanning(1);
             resetModules();
@@ -56,9 +57,11 @@ protected:
             List rows = makeArgRows(1, n, NIL, snd(b));
             Cell tree = compileMatch(n, rows);
             nativeStackLimit = savedLimit;
-            return coreForm(tree);
+            return show(tree);
         });
     }
+
+    static std::string printedTree(Cell tree) { return coreForm(tree); }
 
     // Translates every group of the script's value definitions in place; the binding of v.
     static Cell translatedBinding(const char* v) {
@@ -258,12 +261,19 @@ TEST_F(PatternMatch, LongListLiteralNeedsNoFramePerElement) {
     std::string script = "xs :: [Int]\nxs = [";
     for (int i = 0; i < 10000; i++) script += i == 0 ? "7" : ",7";
     script += "]\n";
-    std::string tree = treeOf(script, "xs", 64 * 1024);
-    std::string element = "(:) (fromInt v$1 7) (";
-    ASSERT_EQ(tree.substr(0, element.size()), element) << tree.substr(0, 200);
-    std::size_t count = 0;
-    for (std::size_t at = tree.find("(:)"); at != std::string::npos; at = tree.find("(:)", at + 1)) count++;
-    EXPECT_EQ(count, 10000u);
+    // The chain is walked here, element by element, rather than printed as one deep term.
+    auto elements = [](Cell tree) {
+        std::string shown;
+        int count = 0;
+        for (; whatIs(tree) == WHAT_APPLICATION && whatIs(fst(tree)) == WHAT_APPLICATION && fst(fst(tree)) == nameCons;
+             tree = snd(tree)) {
+            std::string element = coreForm(snd(fst(tree)));
+            if (count++ == 0) shown = element;
+            else if (element != shown) shown = "different elements";
+        }
+        return std::to_string(count) + " of " + shown + " then " + coreForm(tree);
+    };
+    EXPECT_EQ(treeOf(script, "xs", 64 * 1024, elements), "10000 of fromInt v$1 7 then []");
 }
 #endif
 
