@@ -225,6 +225,28 @@ TEST_F(PatternMatch, NewtypePatternsMatchTheirField) {
 
 // ------------------------------------------------ limits
 
+#if !KOLU_SMALL_MODEL
+// A long list literal is compiled in a loop down its (:) spine, not a native frame per element.
+TEST_F(PatternMatch, LongListLiteralNeedsNoFramePerElement) {
+    std::string script = "xs :: [Int]\nxs = [";
+    for (int i = 0; i < 10000; i++) script += i == 0 ? "7" : ",7";
+    script += "]\n";
+    // The chain is walked here, element by element, rather than printed as one deep term.
+    auto elements = [](Cell tree) {
+        std::string shown;
+        int count = 0;
+        for (; whatIs(tree) == WHAT_APPLICATION && whatIs(fst(tree)) == WHAT_APPLICATION && fst(fst(tree)) == nameCons;
+             tree = snd(tree)) {
+            std::string element = coreForm(snd(fst(tree)));
+            if (count++ == 0) shown = element;
+            else if (element != shown) shown = "different elements";
+        }
+        return std::to_string(count) + " of " + shown + " then " + coreForm(tree);
+    };
+    EXPECT_EQ(treeOf(script, "xs", 64 * 1024, elements), "10000 of fromInt v$1 7 then []");
+}
+#endif
+
 // Offsets past the offset range cannot be compiled: an ordinary error, never an offset
 // cell outside the range.
 TEST_F(PatternMatch, CountPastTheOffsetRangeIsAnError) {
@@ -255,27 +277,6 @@ TEST_F(PatternMatch, CountPastTheOffsetRangeIsAnError) {
 #endif
 }
 
-#if !KOLU_SMALL_MODEL
-// A long list literal is compiled in a loop down its (:) spine, not a native frame per element.
-TEST_F(PatternMatch, LongListLiteralNeedsNoFramePerElement) {
-    std::string script = "xs :: [Int]\nxs = [";
-    for (int i = 0; i < 10000; i++) script += i == 0 ? "7" : ",7";
-    script += "]\n";
-    // The chain is walked here, element by element, rather than printed as one deep term.
-    auto elements = [](Cell tree) {
-        std::string shown;
-        int count = 0;
-        for (; whatIs(tree) == WHAT_APPLICATION && whatIs(fst(tree)) == WHAT_APPLICATION && fst(fst(tree)) == nameCons;
-             tree = snd(tree)) {
-            std::string element = coreForm(snd(fst(tree)));
-            if (count++ == 0) shown = element;
-            else if (element != shown) shown = "different elements";
-        }
-        return std::to_string(count) + " of " + shown + " then " + coreForm(tree);
-    };
-    EXPECT_EQ(treeOf(script, "xs", 64 * 1024, elements), "10000 of fromInt v$1 7 then []");
-}
-#endif
 
 // ------------------------------------------------ numeric tests
 
