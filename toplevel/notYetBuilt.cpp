@@ -81,4 +81,3 @@ Cell bigNeg(Cell) { noBigIntegers(); }
 #include "frontend/typeDecls.h"
 #include "frontend/typeExprs.h"
 #include "typecheck/subst.h"
-
