@@ -81,13 +81,3 @@ Cell bigNeg(Cell) { noBigIntegers(); }
 #include "frontend/typeDecls.h"
 #include "frontend/typeExprs.h"
 #include "typecheck/subst.h"
-
-// ---------------------------------------------------------------- translator (stand-ins)
-// Until the translator lands, reaching it is an internal error, so nothing passes for compiled.
-
-#include "typecheck/translate.h"
-
-Cell translate(Cell) { internal("translate"); }
-List translateBindings(List) { internal("translateBindings"); }
-Cell translateRhs(Cell) { internal("translateRhs"); }
-Cell listToConses(List) { internal("listToConses"); }
