@@ -101,6 +101,8 @@ TEST_F(Listing, Endings) {
         {"n :: Int\nn = 1 + 2", "n", "OP_RETURN"},
         {"f :: Int -> Int\nf 0 = 1\nf n = n", "f", "OP_LOAD 1; OP_UPDATE_ROOT"},
         {"f (a = x | r) = x", "f", "OP_EVAL; OP_LOAD 4; OP_UPDATE_ROOT"},
+        // A row that does not end in the empty record extends its rest at run time.
+        {"f r = (a = True | r)", "f", "OP_CELL _recExt; OP_MAKE_APPLICATION 2; OP_UPDATE_ROOT_WITH_APPLICATION"},
     };
     for (const Case& c : cases) {
         std::string code = listingOf(c.script, c.name);
