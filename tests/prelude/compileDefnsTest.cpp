@@ -114,6 +114,28 @@ TEST_F(CompileDefns, ClosingFreeVariables) {
     }
 }
 
+// Every form the pattern-matching compiler leaves passes lifting and renumbering, inside a
+// lifted local function (whose offsets move) as well as at the top.
+TEST_F(CompileDefns, EveryFormPassesLifting) {
+    const struct {
+        const char* what;
+        const char* script;
+    } cases[] = {
+        {"numeric literal patterns", "f :: Int -> Int -> Char\nf y = g where g 0 = 'a'\n              g n = if n == y then 'b' else 'c'\n"},
+        {"guards falling through to the next alternative",
+         "f :: Int -> Int -> Bool\nf y = g where g x | x == y = True\n              g _ = False\n"},
+        {"constructor cases with fields", "f y = g where g (Just x) = [x, y]\n              g Nothing = []\n"},
+        {"string and character literals", "f y = g where g 'a' = (\"ab\", 'b', y)\n"},
+        {"a lambda and a case", "f y = \\x -> case x of { (a, b) -> (a, b, y) }\n"},
+        {"local values under a local function",
+         "f y = g where g x = let { u = (x, y); v = (u, u) } in v\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(compile(c.script), "") << c.what;
+        again();
+    }
+}
+
 // A where that defines only functions leaves nothing in its function's code: no frame for
 // local values, no slide.
 TEST_F(CompileDefns, WhereOfFunctionsOnlyDisappears) {

@@ -10,11 +10,11 @@
 #include "runtime/config.h"
 #include "runtime/tables.h"
 #include "runtime/text.h"
-#include "tests/prelude/preludeSupport.h"
+#include "tests/prelude/compileSupport.h"
 
 namespace {
 
-class CompiledPrelude : public PreludeTest {
+class CompiledPrelude : public CompileTest {
 protected:
     // The first words of the code sequences: every name's code that is not a constructor table.
     static std::vector<int> sequenceStarts() {
@@ -107,6 +107,20 @@ TEST_F(CompiledPrelude, FitsTheCodeStoreAndTheNameTable) {
     std::printf("compiled prelude: %d words of %d, %d names of %d\n", words, model::codeSize, names, NUM_NAME);
     EXPECT_LT(words, model::codeSize);
     EXPECT_LE(names, NUM_NAME);
+}
+
+// An n+k pattern needs an Integral instance, which only the full prelude has: its
+// discriminator (the adder applied to the dictionary) passes lifting and renumbering in a
+// local function, where the dictionary is a free variable; so do number literals.
+TEST_F(CompiledPrelude, LiftsNPlusKPatternsAndNumberLiterals) {
+    EXPECT_EQ(compiled("f :: Integral a => a -> a -> a\n"
+                       "f y = g where g (n+1) = n + y\n"
+                       "              g _ = y\n"),
+              "");
+    EXPECT_NE(codeOf("f"), 0);
+    again();
+    // Float and Integer literals, which the small prelude has no instances for.
+    EXPECT_EQ(compiled("f y = g where g 'a' = (2.5 :: Double, 12 :: Integer, y)\n"), "");
 }
 
 }  // namespace
