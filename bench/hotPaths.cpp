@@ -11,6 +11,7 @@
 #include "console/textwin.h"
 #include "frontend/analysis.h"
 #include "frontend/parseEntry.h"
+#include "runtime/codeStore.h"
 #include "runtime/gc.h"
 #include "runtime/nativeStack.h"
 #include "runtime/storage.h"

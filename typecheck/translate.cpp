@@ -108,25 +108,21 @@ List translateBindings(List bindings) {
     return result;
 }
 
-// Groups g1 .. gn around a translated body become let g1 in (let g2 in ... (let gn in body)).
-// A group whose pattern bindings bind nothing translates to no bindings and makes no let.
+// Groups g1 .. gn around a translated body become let g1 in (let g2 in ... (let gn in body)),
+// every group translated in place; with no groups the result is the body.
 Cell splitLetrecGroups(Cell let) {
     Cell body = snd(snd(let));
-    Cell node = NIL;   // the innermost let made so far
-    Cell result = body;
-    for (List gs = fst(snd(let)); gs != NIL; gs = snd(gs)) {
-        List bindings = translateBindings(fst(gs));
-        if (bindings == NIL) continue;
-        Cell inner = node == NIL ? let : mkLet(bindings, body);
-        if (node == NIL) {
-            fst(snd(let)) = bindings;
-            result = let;
-        } else {
-            snd(snd(node)) = inner;
-        }
+    List groups = fst(snd(let));
+    if (groups == NIL) return body;
+    for (List gs = groups; gs != NIL; gs = snd(gs)) fst(gs) = translateBindings(fst(gs));
+    fst(snd(let)) = fst(groups);
+    Cell node = let;
+    for (List gs = snd(groups); gs != NIL; gs = snd(gs)) {
+        Cell inner = mkLet(fst(gs), body);
+        snd(snd(node)) = inner;
         node = inner;
     }
-    return result;
+    return let;
 }
 
 // ---------------------------------------------------------------- list literals

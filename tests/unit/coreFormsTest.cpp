@@ -1,6 +1,7 @@
 // Tests of the test printer of core forms on hand-built terms.
 #include "tests/unit/coreForms.h"
 
+#include "runtime/modules.h"
 #include "runtime/text.h"
 #include "tests/unit/testSupport.h"
 #include "typecheck/wellKnown.h"
@@ -13,6 +14,7 @@ Cell tagged(int tag, Cell a, Cell b) { return pair(tag, pair(a, b)); }
 
 TEST(CoreForms, PrintsEveryForm) {
     ensureInstalled();
+    int mark = startNewModule();   // the texts made here go again at the end
     BulkAllocation bulk;
     Cell x = var("x"), xs = var("xs");
     Cell fresh = pair(TAG_VARID, inventText()), fresh2 = pair(TAG_VARID, inventText());
@@ -46,6 +48,7 @@ TEST(CoreForms, PrintsEveryForm) {
         {SPEC_WILDCARD, "_"},
     };
     for (const Case& c : cases) EXPECT_EQ(coreForm(c.term), c.expected);
+    dropModulesFrom(mark);
 }
 
 }   // namespace
