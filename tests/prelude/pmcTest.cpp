@@ -259,9 +259,11 @@ TEST_F(PatternMatch, CountPastTheOffsetRangeIsAnError) {
         for (int t = 0; t < n; t++) script += " (a" + std::to_string(t) + repeated(", _", 98) + ")";
         return script + " = a0\n";
     };
-    std::vector<std::string> scripts = {values, tuples(11)};
+    std::vector<std::string> scripts = {tuples(11)};
 #if !KOLU_SMALL_MODEL
-    // (The small model's type checker runs out of type variables first.)
+    // (The small model's heap does not hold the 1100 values, and its type checker runs out
+    // of type variables before the parameters pass the range.)
+    scripts.push_back(values);
     scripts.push_back("f" + variables(1100) + " = [" + variables(1100, ",") + "]\n");
 #endif
     for (const std::string& script : scripts) {
