@@ -18,7 +18,7 @@ Name nameInsFld = 0, nameShowRecRow = 0, nameEqRecRow = 0;
 // ------------------------------------------------ generation state
 
 // The supercombinator being generated and its arity, for the reuse of its redex root; NIL
-// for the prompt expression and the generated helpers.
+// for the prompt expression, constructor wrappers and record constants.
 static Name genName = NIL;
 static int genArity = 0;
 
@@ -36,6 +36,7 @@ static std::vector<Cell> spine;
 static void startSequence() {
     beginCode();
     slotGeneration++;
+    spine.clear();   // what a walk that an error left kept there
 }
 
 // Offset k lives in the given slot from here on in this sequence.

@@ -173,6 +173,9 @@ Cell markExpr(Cell c) {
 void markWithoutMove(Cell c) {
     assert(collecting);
     if (!isHeapCell(c)) return;
+    // A word of the native stack may look like a free cell; marking it would follow the free
+    // list and keep the whole rest of it out of the next free list.
+    if (heapTopFst[c] == TAG_FREE) return;
     if (heapTopFst[c] == TAG_INDIRECT) {
         // The word that holds c cannot be updated, so c itself must stay a valid indirection.
         if (!testAndMark(c)) traceFrom(c, true);

@@ -185,7 +185,9 @@ static Cell pmcRhsChain(int co, List scope, List alts) {
 }
 
 // Compiles a local function's alternatives with the enclosing frame's offsets counted as
-// free; what it uses from further out is used by the enclosing function too.
+// free; what it uses from further out is used by the enclosing function too. The entry
+// (fresh variable, (arity, alternatives)) becomes (fresh variable, (arity, (free offsets,
+// (free local functions, body)))).
 static void pmcLocalFunction(int co, List scope, Cell entry) {
     Cell savedLimit = freeOffsetLimit;
     List savedOffsets = freeOffsets;

@@ -206,13 +206,15 @@ TEST_F(Translate, DeepNestingIsAnOrdinaryError) {
     ConsGCScope scanning(1);
     BulkAllocation bulk;
     Cell t = var("x");
-    for (int i = 0; i < 3000; i++) {
+    // The small heap holds fewer levels; either way they need far more than the room below.
+    const int levels = KOLU_SMALL_MODEL ? 1000 : 3000;
+    for (int i = 0; i < levels; i++) {
         Cell branches = pair(var("y"), var("z"));
         t = tagged(TAG_IF, t, branches);
     }
     char here;
     char* saved = nativeStackLimit;
-    nativeStackLimit = &here - 64 * 1024;   // far less room than the nesting needs
+    nativeStackLimit = &here - 16 * 1024;   // far less room than the nesting needs
     std::string report = orError([&] {
         translate(t);
         return std::string();
