@@ -6,11 +6,12 @@
 #include "console/console.h"
 #include "runtime/nativeStack.h"
 #include "runtime/printer.h"
+#include "runtime/text.h"
 #include "toplevel/errors.h"
-#include "typecheck/pmc.h"
 #include "typecheck/assume.h"
 #include "typecheck/entail.h"
 #include "typecheck/groups.h"
+#include "typecheck/pmc.h"
 #include "typecheck/subst.h"
 #include "typecheck/unify.h"
 #include "typecheck/wellKnown.h"
@@ -390,6 +391,10 @@ Cell typeAp(int line, Cell e) {
     } else {
         h = typeExpr(line, h);
     }
+    // A predefined name that the prelude left undefined has no type: for the user that is an
+    // undefined variable, not a fault of the checker.
+    if ((typeIs == 0 || typeIs == NIL) && isName(h) && name(h).defn == SPEC_DEFN_PENDING)
+        errorReport(line, "Undefined variable \"%s\"", textToStr(name(h).text));
     if (typeIs == 0 || typeIs == NIL) internal("typeAp1");
 
     // 2. Instantiation, and a dictionary variable per predicate of the context.

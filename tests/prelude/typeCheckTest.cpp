@@ -270,6 +270,8 @@ TEST_F(TypeCheck, ReportsTheErrorsOfBindingGroups) {
         {"class C a where c :: a\ng x = c == c\n",
          errorAt(2, "Ambiguous type signature in inferred type\n*** ambiguous type : (Eq a, C a) => b -> Bool\n"
                     "*** assigned to    : g\n")},
+        // This prelude leaves the predefined || undefined.
+        {"f x y = x || y\n", errorAt(1, "Undefined variable \"||\"")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(typed(c.script), c.error) << c.script;
