@@ -36,6 +36,7 @@ static std::vector<Cell> spine;
 static void startSequence() {
     beginCode();
     slotGeneration++;
+    spine.clear();   // what a walk that an error left kept there
 }
 
 // Offset k lives in the given slot from here on in this sequence.

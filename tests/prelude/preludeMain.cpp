@@ -1,4 +1,4 @@
-// The entry of the tests that need a prelude: reads the prelude named by the arguments, then runs the tests.
+// The entry of the tests that need a prelude: reads and compiles the prelude named by the arguments, then runs the tests.
 //
 // Usage: prelude_tests [GoogleTest options] FILE...; the files are joined, in order, into the
 // text of the prelude. When reading or checking it fails, the error report is printed and
@@ -21,6 +21,7 @@
 #include "tests/unit/testSupport.h"
 #include "toplevel/errors.h"
 #include "toplevel/scripts.h"
+#include "typecheck/compile.h"
 #include "typecheck/typeCheck.h"
 
 namespace {
@@ -44,7 +45,8 @@ std::string joinedPrelude(int count, char** files, const std::filesystem::path& 
     return path.string();
 }
 
-// Reads, checks and type-checks the prelude as start-up does: no mark exists while it is read.
+// Reads, checks, type-checks and compiles the prelude as start-up does: no mark exists while
+// it is read.
 bool readPrelude(const std::string& path) {
     static char name[] = "Prelude.hs";
     currentScript = name;
@@ -55,6 +57,7 @@ bool readPrelude(const std::string& path) {
         parseScript(path.c_str(), static_cast<long>(std::filesystem::file_size(path)));
         checkDefns();
         typeCheckDefns();
+        compileDefns();
     } catch (const RecoveryJump&) {
         std::cout << consoleText();
         read = false;

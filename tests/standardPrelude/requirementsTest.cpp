@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "runtime/codeStore.h"
 #include "runtime/config.h"
 #include "runtime/primitives.h"
 #include "runtime/tables.h"
@@ -41,11 +43,11 @@ protected:
         *result = t;
         return n;
     }
-    // A name a primitive declaration made: an ordinary name with a type and no definition
-    // to come (the routines themselves may not be built).
+    // A name a primitive declaration made: an ordinary name with a type, no definition and no
+    // code (the routines themselves may not be built).
     static bool isDeclaredPrimitive(Name n) {
         const NameRecord& r = name(n);
-        return r.number == NUMBER_ORDINARY && r.defn == NIL && r.type != 0 && r.line != 0;
+        return r.number == NUMBER_ORDINARY && r.defn == NIL && r.code == 0 && r.type != 0 && r.line != 0;
     }
     // The type of line typed at the prompt, as :type shows it, or the error report.
     std::string typeOf(const std::string& line, bool useDefaults) {
@@ -76,12 +78,16 @@ protected:
         }
         return out;
     }
-    // Whether the tree x holds the string literal s (boxes hold no cells, so are not entered).
-    static bool holdsString(Cell x, const std::string& s, int depth) {
-        if (depth > 400 || !isPair(x)) return false;
-        if (fst(x) == TAG_STRING) return textOf(static_cast<Text>(snd(x))) == s;
-        if (isTag(fst(x)) && fst(x) <= MAX_BOX_TAG) return false;
-        return holdsString(fst(x), s, depth + 1) || holdsString(snd(x), s, depth + 1);
+    // Whether the code sequence at a pushes the string literal s; the sequence ends where
+    // another name's code starts.
+    static bool codeHoldsString(int a, const std::string& s) {
+        std::set<int> starts;
+        for (Name n = MIN_NAME; n < nameMark; n++) starts.insert(name(n).code);
+        for (int p = a; a != 0 && p < codeMark; p += instrSize(p)) {
+            if (p != a && starts.count(p) != 0) break;
+            if (codeStore[p] == OP_STRING && textOf(static_cast<Text>(codeStore[p + 1])) == s) return true;
+        }
+        return false;
     }
 };
 
@@ -270,7 +276,8 @@ TEST_F(StandardPrelude, DeclaresTheInstancesOfTheStandardTypes) {
 }
 
 // Derived instances bind only some members; the others must come from the class. A member
-// without a default gets a call of error that names it in the class's default dictionary.
+// without a default gets a call of error that names it in the class's default dictionary,
+// whose code pushes the message.
 TEST_F(StandardPrelude, GivesDefaultsToTheMembersDerivedInstancesLeaveOut) {
     const struct {
         const char* cls;
@@ -285,18 +292,18 @@ TEST_F(StandardPrelude, GivesDefaultsToTheMembersDerivedInstancesLeaveOut) {
     for (const auto& c : cases) {
         Class k = classNamed(c.cls);
         ASSERT_NE(k, 0) << c.cls;
-        Cell defaults = name(cclass(k).defaultDict).defn;
-        ASSERT_TRUE(isPair(defaults)) << c.cls << "'s default dictionary has no definition";
+        int defaults = name(cclass(k).defaultDict).code;
+        ASSERT_NE(defaults, 0) << c.cls << "'s default dictionary has no code";
         for (const char* m : c.withDefaults) {
             std::string missing = std::string("Undefined member: ") + m;
             missing.resize(std::min<std::size_t>(missing.size(), model::undefinedMemberText));
-            EXPECT_FALSE(holdsString(defaults, missing, 0)) << c.cls << " has no default for " << m;
+            EXPECT_FALSE(codeHoldsString(defaults, missing)) << c.cls << " has no default for " << m;
         }
     }
     // The check sees a member left without a default.
     Class ix = classNamed("Ix");
     ASSERT_NE(ix, 0);
-    EXPECT_TRUE(holdsString(name(cclass(ix).defaultDict).defn, "Undefined member: range", 0));
+    EXPECT_TRUE(codeHoldsString(name(cclass(ix).defaultDict).code, "Undefined member: range"));
 }
 
 TEST_F(StandardPrelude, DefinesTheTypesTheRuntimeReads) {

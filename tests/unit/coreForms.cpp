@@ -119,10 +119,16 @@ void CorePrinter::bindings(List bs) {
 }
 
 // A function entry before its compilation (var, (arity, alternatives)) or after it
-// (var, (free offsets, (free local functions, body))).
+// (var, (arity, (free offsets, (free local functions, body)))): compiled, the part after the
+// arity starts with the free-offset list (empty, or of offsets), not with an alternative.
 void CorePrinter::entry(Cell e) {
     term(fst(e), FUN);
     Cell rest = snd(e);
+    if (isSmallInt(fst(rest))) {
+        Cell after = snd(rest);
+        bool compiled = isPair(after) && (fst(after) == NIL || (isPair(fst(after)) && isOffset(fst(fst(after)))));
+        if (compiled) rest = after;
+    }
     if (isSmallInt(fst(rest))) {
         out += "/" + std::to_string(intOf(fst(rest))) + " { ";
         for (List alts = snd(rest); isPair(alts); alts = snd(alts)) {

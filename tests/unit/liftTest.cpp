@@ -1,11 +1,13 @@
-// Tests of the renumbering of lifted bodies for their final frame, on hand-built terms.
+// Tests of the renumbering of lifted bodies for their final frame, on hand-built terms, and of the compiler's control routine.
 #include <gtest/gtest.h>
 
+#include "runtime/gc.h"
 #include "runtime/nativeStack.h"
 #include "runtime/storage.h"
 #include "tests/unit/tablesSupport.h"
 #include "toplevel/broadcast.h"
 #include "typecheck/compile.h"
+#include "typecheck/pmc.h"
 #include "typecheck/wellKnown.h"
 
 namespace {
@@ -92,6 +94,29 @@ TEST_F(Renumber, LongListSpine) {
     }
     EXPECT_EQ(links, length);
     drop();
+}
+
+// The compiler's control routine keeps the free-variable state and the renumbering frame
+// through a collection that does not scan the native stack.
+TEST(CompilerControl, MarksItsLists) {
+    ensureInstalled();
+    ConsGCScope notScanning(0);
+    Cell entry = ap(nameCons, mkOffset(4));
+    freeOffsets = cons(mkOffset(2), NIL);
+    freeLocalFns = cons(entry, NIL);
+    Cell tail = cons(mkOffset(1), NIL);
+    preCompFree = cons(mkOffset(3), tail);
+    garbageCollect();
+    ASSERT_TRUE(isPair(freeOffsets) && isPair(freeLocalFns) && isPair(preCompFree));
+    EXPECT_EQ(fst(freeOffsets), mkOffset(2));
+    EXPECT_EQ(fst(fst(freeLocalFns)), nameCons);
+    EXPECT_EQ(snd(fst(freeLocalFns)), mkOffset(4));
+    EXPECT_EQ(fst(snd(preCompFree)), mkOffset(1));
+    compiler(CTRL_RESET);
+    EXPECT_EQ(freeOffsets, NIL);
+    EXPECT_EQ(freeLocalFns, NIL);
+    EXPECT_EQ(preCompFree, NIL);
+    EXPECT_EQ(freeOffsetLimit, mkOffset(0));
 }
 
 }  // namespace
