@@ -6,24 +6,40 @@
 #include "runtime/gc.h"
 #include "runtime/machine.h"
 #include "runtime/nativeStack.h"
+#include "runtime/tables.h"
+#include "runtime/text.h"
 #include "tests/prelude/compileSupport.h"
 #include "toplevel/options.h"
 #include "typecheck/wellKnown.h"
 
 namespace {
 
+// The prelude's names stay for the whole program, so the constants an evaluation caches are
+// forgotten again at the end, as if the prelude had just been loaded for the next test.
 class Evaluated : public CompileTest {
 protected:
     int savedFailOnError = 0;
+    Name preludeEnd = 0;
 
     void SetUp() override {
         CompileTest::SetUp();
         setNativeStackLimit();
         savedFailOnError = failOnError;
+        preludeEnd = nameMark;
+        for (Name n = MIN_NAME; n < preludeEnd; n++)
+            ASSERT_FALSE(isConstant(n) && name(n).defn != NIL) << textToStr(name(n).text) << " is cached already";
     }
     void TearDown() override {
+        for (Name n = MIN_NAME; n < preludeEnd; n++)
+            if (isConstant(n)) name(n).defn = NIL;
         failOnError = savedFailOnError;
         CompileTest::TearDown();
+    }
+
+    // A compiled constant, whose value the evaluator caches in its definition.
+    static bool isConstant(Name n) {
+        return name(n).arity == 0 && name(n).code != 0 && name(n).primitive == nullptr &&
+               !isConstructorNumber(name(n).number) && codeStore[name(n).code] != OP_TABLE;
     }
 
     // What line evaluates to: an Int's value, a String's characters in quotes, "{failed}" for a
