@@ -656,12 +656,15 @@ protected:
         }
     }
 
-    Cell downFrom(int n) { return ap(down, mkInt(n)); }
+    Cell downFrom(int n) { return ap(down, mkInt(static_cast<Int>(n))); }
+
+    // A million levels, or as many as an Int counts in the small model: far past either stack.
+    static constexpr int deepest = model::maxInt < 1000000 ? model::maxInt : 1000000;
 
 public:
     // Each runaway recursion is an ordinary error, and the next evaluation is sound.
     void expectOverflowsThenRecovers() {
-        for (auto runaway : {std::function<Cell()>([&] { return downFrom(1000000); }),
+        for (auto runaway : {std::function<Cell()>([&] { return downFrom(deepest); }),
                              std::function<Cell()>([&] { return selfish; })}) {
             std::string shown = outcome(runaway);
             EXPECT_TRUE(contains(shown, "Control stack overflow")) << shown;
