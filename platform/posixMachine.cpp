@@ -1,5 +1,6 @@
 // File status, full paths, the editor's process and the stack's extent on POSIX systems.
 #include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -125,27 +126,35 @@ struct StackedCall {
     int (*body)(int, char**);
     int argc;
     char** argv;
+    sigset_t signals;   // the caller's signal mask, which the new thread takes over
     int result;
 };
 }  // namespace
 
+// The caller waits with every signal blocked, so that the process's signals reach the thread
+// that runs the interpreter: a blocking read there returns on an interrupt, which is how the
+// console sees Stop at once. The new thread starts blocked too and unblocks itself first.
 int runWithNativeStack(std::size_t size, int (*body)(int, char**), int argc, char** argv) {
     struct rlimit limit;
     bool enough = getrlimit(RLIMIT_STACK, &limit) == 0 &&
                   (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= static_cast<rlim_t>(size));
     if (enough) return body(argc, argv);
-    StackedCall call{body, argc, argv, 0};
+    StackedCall call{body, argc, argv, {}, 0};
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0) return body(argc, argv);
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &call.signals);
     pthread_t thread;
     bool started = pthread_attr_setstacksize(&attr, size) == 0 &&
                    pthread_create(&thread, &attr, [](void* p) -> void* {
                        auto* c = static_cast<StackedCall*>(p);
+                       pthread_sigmask(SIG_SETMASK, &c->signals, nullptr);
                        c->result = c->body(c->argc, c->argv);
                        return nullptr;
                    }, &call) == 0;
     pthread_attr_destroy(&attr);
-    if (!started) return body(argc, argv);
-    pthread_join(thread, nullptr);
-    return call.result;
+    if (started) pthread_join(thread, nullptr);
+    pthread_sigmask(SIG_SETMASK, &call.signals, nullptr);
+    return started ? call.result : body(argc, argv);
 }

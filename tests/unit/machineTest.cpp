@@ -6,7 +6,9 @@
 #include <windows.h>
 #else
 #include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #include <cstddef>
@@ -656,12 +658,15 @@ protected:
         }
     }
 
-    Cell downFrom(int n) { return ap(down, mkInt(n)); }
+    Cell downFrom(int n) { return ap(down, mkInt(static_cast<Int>(n))); }
+
+    // A million levels, or as many as an Int counts in the small model: far past either stack.
+    static constexpr int deepest = model::maxInt < 1000000 ? model::maxInt : 1000000;
 
 public:
     // Each runaway recursion is an ordinary error, and the next evaluation is sound.
     void expectOverflowsThenRecovers() {
-        for (auto runaway : {std::function<Cell()>([&] { return downFrom(1000000); }),
+        for (auto runaway : {std::function<Cell()>([&] { return downFrom(deepest); }),
                              std::function<Cell()>([&] { return selfish; })}) {
             std::string shown = outcome(runaway);
             EXPECT_TRUE(contains(shown, "Control stack overflow")) << shown;
@@ -749,5 +754,36 @@ TEST(NativeStackReservation, TheInterpreterGetsTheStackItAsks) {
     EXPECT_GE(seen, size);
 #endif
 }
+
+#ifndef _WIN32
+// A signal sent to the process reaches the thread that runs the interpreter, where it makes a
+// blocking read return: the console sees Stop that way.
+TEST(NativeStackReservation, TheProcesssSignalsReachTheInterpreter) {
+    constexpr std::size_t size = 64u << 20;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_STACK, &limit) == 0 && (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= size))
+        GTEST_SKIP() << "the interpreter runs on the calling thread";
+    static pthread_t interpreter;
+    static volatile pthread_t handledOn;
+    static volatile bool handled;
+    handled = false;
+    struct sigaction action {}, saved {};
+    action.sa_handler = [](int) {
+        handledOn = pthread_self();
+        handled = true;
+    };
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &saved), 0);
+    runWithNativeStack(size, [](int, char**) {
+        interpreter = pthread_self();
+        kill(getpid(), SIGUSR1);
+        for (int i = 0; i < 1000 && !handled; i++) usleep(1000);
+        return 0;
+    }, 0, nullptr);
+    sigaction(SIGUSR1, &saved, nullptr);
+    ASSERT_TRUE(handled);
+    EXPECT_TRUE(pthread_equal(handledOn, interpreter));
+}
+#endif
 
 }  // namespace
