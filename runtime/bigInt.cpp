@@ -334,10 +334,6 @@ Cell magnitudeDivide(Cell u, Cell v) {
         return NIL;
     }
 
-    // A window command run while the messages are pumped may collect: the lists in locals
-    // must survive it.
-    ConsGCScope scan(1);
-
     // Copies, least significant first; u's has a new top digit 0.
     bigRemainder = reverseInPlace(reversedCopy(v));
     Cell work = reverseInPlace(pair(mkDigit(0), reversedCopy(u)));
@@ -366,6 +362,9 @@ Cell magnitudeDivide(Cell u, Cell v) {
     }
     Cell window = work;
 
+    // A window command run while the messages are pumped may collect: the lists held only
+    // in locals from here on must survive it.
+    ConsGCScope scan(1);
     Cell quotient = NIL;
     while (waiting != NIL) {
         Cell joining = waiting;

@@ -395,7 +395,7 @@ TEST_F(BigInts, RandomOperandsAgreeWithTheDecimalOracle) {
         return s;
     };
 #ifdef KOLU_GC_EVERY_ALLOC
-    const int trials = 60;   // every allocation collects: slow
+    const int trials = 400;   // every allocation collects: slower
 #else
     const int trials = 1500;
 #endif
