@@ -1,32 +1,33 @@
 // The primitive table, the shared cells of (:) applied to each character, and the names that the primitives module makes at install.
-//
-// The routines belong to the abstract machine's primitives, which are not part of the
-// interpreter yet: every entry's routine is null for now, so the names, arities and table
-// order are fixed and registration works, but no primitive runs.
 #include "runtime/primitives.h"
 
 #include "runtime/bigInt.h"
+#include "runtime/control.h"
 #include "runtime/gc.h"
 #include "runtime/numbers.h"
 #include "runtime/text.h"
+#include "runtime/valuePrinter.h"
 #include "toplevel/broadcast.h"
+#include "toplevel/notYetBuilt.h"
 #include "typecheck/wellKnown.h"
 
 // ---------------------------------------------------------------- the table
 
 PrimitiveEntry primitives[] = {
     // control and enumerations
-    {"fatbar", 2, nullptr}, {"fail", 0, nullptr}, {"gcBhole", 0, nullptr}, {"error", 1, nullptr},
-    {"sel", 3, nullptr}, {"if", 3, nullptr}, {"trace", 2, nullptr}, {"conCmp", 2, nullptr},
-    {"enRange", 1, nullptr}, {"enIndex", 2, nullptr}, {"enInRng", 2, nullptr}, {"enToEn", 2, nullptr},
-    {"enFrEn", 1, nullptr}, {"enFrom", 1, nullptr}, {"enFrTh", 2, nullptr}, {"enFrTo", 2, nullptr},
+    {"fatbar", 2, primFatbar}, {"fail", 0, primFail}, {"gcBhole", 0, primFail}, {"error", 1, primFail},
+    {"sel", 3, primSel}, {"if", 3, primIf}, {"trace", 2, primTrace}, {"conCmp", 2, primConCmp},
+    {"enRange", 1, primEnRange}, {"enIndex", 2, primEnIndex}, {"enInRng", 2, primEnInRng},
+    {"enToEn", 2, primEnToEn}, {"enFrEn", 1, primEnFrEn}, {"enFrom", 1, primEnFrom}, {"enFrTh", 2, primEnFrTh},
+    {"enFrTo", 2, primEnFrTo},
     // arrays
-    {"primArray", 3, nullptr}, {"primUpdate", 3, nullptr}, {"primAccum", 4, nullptr},
-    {"primAccumArray", 5, nullptr}, {"primAmap", 2, nullptr}, {"primSubscript", 3, nullptr},
-    {"primBounds", 1, nullptr}, {"primElems", 1, nullptr}, {"eltUndef", 0, nullptr}, {"outBounds", 2, nullptr},
+    {"primArray", 3, arraysNotYet}, {"primUpdate", 3, arraysNotYet}, {"primAccum", 4, arraysNotYet},
+    {"primAccumArray", 5, arraysNotYet}, {"primAmap", 2, arraysNotYet}, {"primSubscript", 3, arraysNotYet},
+    {"primBounds", 1, arraysNotYet}, {"primElems", 1, arraysNotYet}, {"eltUndef", 0, primFail},
+    {"outBounds", 2, primFail},
     // the value printer
-    {"print", 3, nullptr}, {"nprint", 3, nullptr}, {"lprint", 2, nullptr}, {"nlprint", 2, nullptr},
-    {"sprint", 2, nullptr}, {"nsprint", 2, nullptr},
+    {"print", 3, primPrint}, {"nprint", 3, primNPrint}, {"lprint", 2, primLPrint}, {"nlprint", 2, primNLPrint},
+    {"sprint", 2, primSPrint}, {"nsprint", 2, primNSPrint},
     // Int
     {"primMinInt", 0, primMinInt}, {"primMaxInt", 0, primMaxInt}, {"primPlusInt", 2, primPlusInt},
     {"primMinusInt", 2, primMinusInt}, {"primMulInt", 2, primMulInt}, {"primDivInt", 2, primDivInt},
@@ -68,29 +69,31 @@ PrimitiveEntry primitives[] = {
     {"primEqFloat", 2, primEqFloat}, {"primCmpFloat", 2, primCmpFloat}, {"primEqDouble", 2, primEqFloat},
     {"primCmpDouble", 2, primCmpFloat},
     // showing numbers, strictness
-    {"primShowsInt", 3, nullptr}, {"primShowsInteger", 3, nullptr}, {"primShowsFloat", 3, nullptr},
-    {"primShowsDouble", 3, nullptr}, {"strict", 2, nullptr}, {"seq", 2, nullptr},
+    {"primShowsInt", 3, primShows}, {"primShowsInteger", 3, primShows}, {"primShowsFloat", 3, primShows},
+    {"primShowsDouble", 3, primShows}, {"strict", 2, primStrict}, {"seq", 2, primSeq},
     // I/O
-    {"uncaughtIO", 1, nullptr}, {"doneIO", 1, nullptr}, {"lunitIO", 3, nullptr}, {"runitIO", 3, nullptr},
-    {"lbindIO", 4, nullptr}, {"rbindIO", 4, nullptr}, {"passIO", 4, nullptr}, {"getCh", 2, nullptr},
-    {"getChar", 2, nullptr}, {"hGetChar", 3, nullptr}, {"putChar", 3, nullptr}, {"hPutChar", 4, nullptr},
-    {"putStr", 3, nullptr}, {"hPutStr", 4, nullptr}, {"hreader", 1, nullptr}, {"hGetContents", 3, nullptr},
-    {"getContents", 2, nullptr}, {"openFile", 4, nullptr}, {"stdin", 0, nullptr}, {"stdout", 0, nullptr},
-    {"stderr", 0, nullptr}, {"hIsEOF", 3, nullptr}, {"hFlush", 3, nullptr}, {"hClose", 3, nullptr},
-    {"readFile", 3, nullptr}, {"writeFile", 4, nullptr}, {"appendFile", 4, nullptr},
-    {"userError", 1, nullptr}, {"isUserError", 1, nullptr}, {"isIllegalError", 1, nullptr},
-    {"isAlreadyExists", 1, nullptr}, {"isAlreadyInUse", 1, nullptr}, {"isFullError", 1, nullptr},
-    {"isEOFError", 1, nullptr}, {"isPermissionError", 1, nullptr}, {"ioeGetHandle", 1, nullptr},
-    {"ioeGetFileName", 1, nullptr},
+    {"uncaughtIO", 1, ioNotYet}, {"doneIO", 1, ioNotYet}, {"lunitIO", 3, ioNotYet}, {"runitIO", 3, ioNotYet},
+    {"lbindIO", 4, ioNotYet}, {"rbindIO", 4, ioNotYet}, {"passIO", 4, ioNotYet}, {"getCh", 2, ioNotYet},
+    {"getChar", 2, ioNotYet}, {"hGetChar", 3, ioNotYet}, {"putChar", 3, ioNotYet}, {"hPutChar", 4, ioNotYet},
+    {"putStr", 3, ioNotYet}, {"hPutStr", 4, ioNotYet}, {"hreader", 1, ioNotYet}, {"hGetContents", 3, ioNotYet},
+    {"getContents", 2, ioNotYet}, {"openFile", 4, ioNotYet}, {"stdin", 0, ioNotYet}, {"stdout", 0, ioNotYet},
+    {"stderr", 0, ioNotYet}, {"hIsEOF", 3, ioNotYet}, {"hFlush", 3, ioNotYet}, {"hClose", 3, ioNotYet},
+    {"readFile", 3, ioNotYet}, {"writeFile", 4, ioNotYet}, {"appendFile", 4, ioNotYet},
+    {"userError", 1, ioNotYet}, {"isUserError", 1, ioNotYet}, {"isIllegalError", 1, ioNotYet},
+    {"isAlreadyExists", 1, ioNotYet}, {"isAlreadyInUse", 1, ioNotYet}, {"isFullError", 1, ioNotYet},
+    {"isEOFError", 1, ioNotYet}, {"isPermissionError", 1, ioNotYet}, {"ioeGetHandle", 1, ioNotYet},
+    {"ioeGetFileName", 1, ioNotYet},
     // references and state threads
-    {"newRef", 3, nullptr}, {"getRef", 3, nullptr}, {"setRef", 4, nullptr}, {"eqRef", 2, nullptr},
-    {"runST", 1, nullptr}, {"STReturn", 1, nullptr}, {"STBind", 3, nullptr}, {"STInter", 2, nullptr},
-    {"STNew", 2, nullptr}, {"STAssign", 3, nullptr}, {"STDeref", 2, nullptr}, {"STMutVarEq", 2, nullptr},
-    {"STNewArr", 4, nullptr}, {"STReadArr", 4, nullptr}, {"STWriteArr", 5, nullptr}, {"STFreeze", 2, nullptr},
-    {"STArrEq", 2, nullptr},
+    {"newRef", 3, referencesNotYet}, {"getRef", 3, referencesNotYet}, {"setRef", 4, referencesNotYet},
+    {"eqRef", 2, referencesNotYet},
+    {"runST", 1, stateThreadsNotYet}, {"STReturn", 1, stateThreadsNotYet}, {"STBind", 3, stateThreadsNotYet},
+    {"STInter", 2, stateThreadsNotYet}, {"STNew", 2, stateThreadsNotYet}, {"STAssign", 3, stateThreadsNotYet},
+    {"STDeref", 2, stateThreadsNotYet}, {"STMutVarEq", 2, stateThreadsNotYet},
+    {"STNewArr", 4, stateThreadsNotYet}, {"STReadArr", 4, stateThreadsNotYet},
+    {"STWriteArr", 5, stateThreadsNotYet}, {"STFreeze", 2, stateThreadsNotYet}, {"STArrEq", 2, stateThreadsNotYet},
     // extensible records
-    {"recExt", 3, nullptr}, {"recBrk", 2, nullptr}, {"recSel", 2, nullptr}, {"recShw", 5, nullptr},
-    {"recEq", 6, nullptr},
+    {"recExt", 3, recordsNotYet}, {"recBrk", 2, recordsNotYet}, {"recSel", 2, recordsNotYet},
+    {"recShw", 5, recordsNotYet}, {"recEq", 6, recordsNotYet},
     {nullptr, 0, nullptr},
 };
 
@@ -229,14 +232,21 @@ void makePredefinedNames() {
 
 // ---------------------------------------------------------------- control
 
+// The roots of the module are the shared cells, the value printer's accumulator and the big
+// integers' partial results; install runs after the type checker's, which made (:).
 void builtIn(int what) {
     bigIntegers(what);
     switch (what) {
+        case CTRL_RESET:
+            printAccumulator = NIL;
+            break;
         case CTRL_MARK:
             for (Cell& c : consCharTable) c = markExpr(c);
+            printAccumulator = markExpr(printAccumulator);
             break;
         case CTRL_INSTALL:
             makeConsChars();
+            printAccumulator = NIL;
             makeInternalNames();
             makePredefinedNames();
             break;

@@ -68,23 +68,18 @@ bool chase(Cell) {
 #include "frontend/typeExprs.h"
 #include "typecheck/subst.h"
 
-// ---------------------------------------------------------------- translator (stand-ins)
-// Until the translator lands, reaching it is an internal error, so nothing passes for compiled.
+// ---------------------------------------------------------------- primitives (stand-ins)
+// The routines of the array, reference, state-thread, I/O and record primitives: a script
+// that reaches one ends the command with an honest error instead of a wrong value.
 
-#include "typecheck/translate.h"
-
-Cell translate(Cell) { internal("translate"); }
-List translateBindings(List) { internal("translateBindings"); }
-Cell translateRhs(Cell) { internal("translateRhs"); }
-Cell listToConses(List) { internal("listToConses"); }
-
-// ---------------------------------------------------------------- value printer (stand-in)
-
-#include "runtime/valuePrinter.h"
-
-// Stand-in until the value printer lands: the run-time error's heading without the failing
-// graph, which only the printer can show.
-void abandon(const char* what, Cell) {
-    TextWinFprintf(stderr, "\n%s error\n", what);
-    errAbort();
+void arraysNotYet(int) { errorReport(0, "Sorry, arrays are not available yet in this version of Kolu"); }
+void referencesNotYet(int) {
+    errorReport(0, "Sorry, references are not available yet in this version of Kolu");
+}
+void stateThreadsNotYet(int) {
+    errorReport(0, "Sorry, state threads are not available yet in this version of Kolu");
+}
+void ioNotYet(int) { errorReport(0, "Sorry, input and output are not available yet in this version of Kolu"); }
+void recordsNotYet(int) {
+    errorReport(0, "Sorry, extensible records are not available yet in this version of Kolu");
 }

@@ -1,7 +1,7 @@
 // The entry of the tests that need a prelude: reads the prelude named by the arguments, then runs the tests.
 //
-// Usage: prelude_tests [GoogleTest options] FILE...; the files are joined, in order, into the
-// text of the prelude. When reading or checking it fails, the error report is printed and
+// Usage: prelude_tests [GoogleTest options] [--compile] FILE...; the files are joined, in order,
+// into the text of the prelude, which --compile also compiles (for the tests that evaluate). When reading or checking it fails, the error report is printed and
 // the program ends with status 1 before any test runs, so a test entry can expect the
 // report that a broken prelude provokes.
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "tests/unit/testSupport.h"
 #include "toplevel/errors.h"
 #include "toplevel/scripts.h"
+#include "typecheck/compile.h"
 #include "typecheck/typeCheck.h"
 
 namespace {
@@ -44,8 +45,9 @@ std::string joinedPrelude(int count, char** files, const std::filesystem::path& 
     return path.string();
 }
 
-// Reads, checks and type-checks the prelude as start-up does: no mark exists while it is read.
-bool readPrelude(const std::string& path) {
+// Reads, checks and type-checks the prelude as start-up does (compiling it too when asked): no
+// mark exists while it is read.
+bool readPrelude(const std::string& path, bool compile) {
     static char name[] = "Prelude.hs";
     currentScript = name;
     consoleText();
@@ -55,6 +57,7 @@ bool readPrelude(const std::string& path) {
         parseScript(path.c_str(), static_cast<long>(std::filesystem::file_size(path)));
         checkDefns();
         typeCheckDefns();
+        if (compile) compileDefns();
     } catch (const RecoveryJump&) {
         std::cout << consoleText();
         read = false;
@@ -69,14 +72,20 @@ bool readPrelude(const std::string& path) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    bool compile = argc >= 2 && std::string(argv[1]) == "--compile";
+    if (compile) {
+        argv[1] = argv[0];
+        argv++;
+        argc--;
+    }
     if (argc < 2) {
-        std::cerr << "usage: " << argv[0] << " [GoogleTest options] PRELUDE-FILE...\n";
+        std::cerr << "usage: " << argv[0] << " [GoogleTest options] [--compile] PRELUDE-FILE...\n";
         return 2;
     }
     ensureInstalled();
     std::filesystem::path dir = uniqueTempDir("koluPreludeTest");
     std::string path = joinedPrelude(argc - 1, argv + 1, dir);
-    bool read = readPrelude(path);
+    bool read = readPrelude(path, compile);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     if (!read) return 1;

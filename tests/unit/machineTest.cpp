@@ -138,19 +138,23 @@ protected:
     }
 
 public:
-    // A short text for a cell: numbers, characters, names, literals and applications.
-    static std::string describe(Cell c) {
+    // A short text for a cell: numbers, characters, names, literals and applications. The
+    // collector removes indirections from what it marks, so where one may have run since they
+    // were made, a test looks at the values alone (shown false).
+    static std::string describe(Cell c, bool shown = true) {
+        if (!shown)
+            while (isPair(c) && fst(c) == TAG_INDIRECT) c = snd(c);
         if (c == NIL) return "NIL";
         if (isSmallInt(c)) return std::to_string(intOf(c));
         if (isChar(c)) return std::string("'") + static_cast<char>(charOf(c)) + "'";
         if (isName(c)) return textToStr(name(c).text);
         if (!isPair(c)) return "#" + std::to_string(c);
         switch (whatIs(c)) {
-        case TAG_INDIRECT: return "->" + describe(snd(c));
+        case TAG_INDIRECT: return "->" + describe(snd(c), shown);
         case TAG_INT: return std::to_string(intOf(c));
         case TAG_FLOAT: return std::to_string(floatOf(c));
         case TAG_STRING: return std::string("\"") + textToStr(static_cast<Text>(snd(c))) + "\"";
-        case WHAT_APPLICATION: return "(" + describe(fst(c)) + " " + describe(snd(c)) + ")";
+        case WHAT_APPLICATION: return "(" + describe(fst(c), shown) + " " + describe(snd(c), shown) + ")";
         default: return "tag" + std::to_string(fst(c));
         }
     }
@@ -165,12 +169,13 @@ struct InstrCase {
     std::function<void(Name f)> emit;
     std::string pushed;   // the cells above slot 2, bottom first, "; " between them
     std::string root;     // the root once the code has run
+    bool valuesOnly = false;   // the code allocates after making an indirection
 };
 
 class Instructions : public Machine {
 protected:
     // Runs emit's code on a fresh frame; the cells pushed and the root's text.
-    std::pair<std::string, std::string> runOnFrame(Name f, const std::function<void(Name)>& emit) {
+    std::pair<std::string, std::string> runOnFrame(Name f, const std::function<void(Name)>& emit, bool shown) {
         beginCode();
         int start = codeStart;
         emit(f);
@@ -183,8 +188,8 @@ protected:
         push(mkInt(10));
         runCode(start, 0);
         std::string pushed;
-        for (int i = 3; i <= sp; i++) pushed += (i > 3 ? "; " : "") + describe(stackAt(i));
-        return {pushed, describe(stackAt(0))};
+        for (int i = 3; i <= sp; i++) pushed += (i > 3 ? "; " : "") + describe(stackAt(i), shown);
+        return {pushed, describe(stackAt(0), shown)};
     }
 };
 
@@ -240,7 +245,7 @@ TEST_F(Instructions, EachOpcodeHasItsEffect) {
          [g](Name f) { emitInstrInt(OP_LOAD, 1); emitInstrInt(OP_LOAD, 2); emitInstrCell(OP_CELL, g);
                        emitInstrInt(OP_MAKE_APPLICATION, 2); emitInstrCell(OP_CELL, f);
                        emitInstr0(OP_STRICT_APPLICATION); emitInstr0(OP_RETURN); },
-         "(F ->-10)", "((F 10) 20)"},
+         "(F -10)", "((F 10) 20)", true},
         {"LOAD_AND_EVAL pushes nothing",
          [](Name) { emitInstrInt(OP_LOAD_AND_EVAL, 2); emitInstr0(OP_RETURN); }, "", "((F 10) 20)"},
         {"UPDATE_ROOT_WITH_APPLICATION",
@@ -255,7 +260,7 @@ TEST_F(Instructions, EachOpcodeHasItsEffect) {
         SCOPED_TRACE(c.what);
         Name f = newName(findText("F"));
         name(f).arity = 5;   // never reduced here
-        auto [pushed, root] = runOnFrame(f, c.emit);
+        auto [pushed, root] = runOnFrame(f, c.emit, !c.valuesOnly);
         EXPECT_EQ(pushed, c.pushed);
         EXPECT_EQ(root, c.root);
     }
@@ -274,6 +279,7 @@ TEST_F(Instructions, RootReachesTheSameNodeThroughIndirections) {
         fixAddrs();
         // Slot 0: an indirection to the root ((F 10) 20), whose function part is an
         // indirection to an indirection to (F 10), whose function part is an indirection to F.
+        BulkAllocation bulk;   // no collection removes them meanwhile
         sp = -1;
         push(pair(TAG_INDIRECT, f));
         top() = pair(top(), mkInt(10));
@@ -377,7 +383,7 @@ TEST_F(Machine, ConstantsAreComputedOnce) {
     top() = ap(top(), k);
     EXPECT_EQ(evalInt(top()), 0);
     EXPECT_EQ(numReductions, 3u);   // only sub's own reduction
-    EXPECT_EQ(describe(name(k).defn), "->7");
+    EXPECT_EQ(describe(name(k).defn, false), "7");
     // An arity-0 primitive pushes its value, which is cached the same way.
     numReductions = 0;
     EXPECT_EQ(evalInt(seven), 7);
