@@ -149,6 +149,8 @@ Cell bigShift(Cell n, int d, int base_) {
     return n;
 }
 
+// Digits are added from the least significant while the sum stays within the largest Int, so
+// the smallest Int (one beyond it in magnitude) does not fit.
 Cell bigToInt(Cell n) {
     if (n == SPEC_BIG_ZERO) return mkInt(0);
     Cell ds = snd(n);
@@ -181,6 +183,7 @@ Cell bigNeg(Cell n) {
     return pair(otherSign(fst(n)), snd(n));
 }
 
+// By sign first, then by magnitude, reversed for two negatives.
 int bigCmp(Cell a, Cell b) {
     if (a == SPEC_BIG_ZERO) return b == SPEC_BIG_ZERO ? 0 : isNegative(b) ? 1 : -1;
     if (b == SPEC_BIG_ZERO) return isNegative(a) ? -1 : 1;
@@ -188,12 +191,17 @@ int bigCmp(Cell a, Cell b) {
     return isNegative(a) ? magnitudeCompare(snd(b), snd(a)) : magnitudeCompare(snd(a), snd(b));
 }
 
-// Built from the last character to the first, each list cell holding the list so far.
+// Built from the last character to the first; the list so far waits on the control stack,
+// since a window command may collect while the messages are pumped.
 Cell bigOut(Cell n, Cell rest, bool parens) {
-    auto put = [&rest](int c) { rest = ap(consChar(c), rest); };
+    push(rest);
+    auto put = [](int c) {
+        Cell link = ap(consChar(c), top());
+        top() = link;
+    };
     if (n == SPEC_BIG_ZERO) {
         put('0');
-        return rest;
+        return pop();
     }
     bool negative = isNegative(n);
     if (parens && negative) put(')');
@@ -206,11 +214,13 @@ Cell bigOut(Cell n, Cell rest, bool parens) {
     for (int d = digit(ds); d > 0; d /= 10) put('0' + d % 10);
     if (negative) put('-');
     if (parens && negative) put('(');
-    return rest;
+    return pop();
 }
 
 // ---------------------------------------------------------------- magnitudes
 
+// One walk from the least significant digit: the longer list is larger, and lists of equal
+// length differ where their most significant different digits do.
 int magnitudeCompare(Cell x, Cell y) {
     int r = 0;
     for (; x != NIL && y != NIL; x = snd(x), y = snd(y)) {
@@ -334,10 +344,6 @@ Cell magnitudeDivide(Cell u, Cell v) {
         return NIL;
     }
 
-    // A window command run while the messages are pumped may collect: the lists in locals
-    // must survive it.
-    ConsGCScope scan(1);
-
     // Copies, least significant first; u's has a new top digit 0.
     bigRemainder = reverseInPlace(reversedCopy(v));
     Cell work = reverseInPlace(pair(mkDigit(0), reversedCopy(u)));
@@ -366,6 +372,9 @@ Cell magnitudeDivide(Cell u, Cell v) {
     }
     Cell window = work;
 
+    // A window command run while the messages are pumped may collect: the lists held only
+    // in locals from here on must survive it.
+    ConsGCScope scan(1);
     Cell quotient = NIL;
     while (waiting != NIL) {
         Cell joining = waiting;

@@ -200,6 +200,11 @@ TEST_F(BigInts, DecimalTextsBecomeDigitListsInTheModelsBase) {
         if (c.full.empty()) EXPECT_EQ(n, SPEC_BIG_ZERO) << c.text;
         else EXPECT_EQ(fst(n), c.negative ? TAG_BIG_NEGATIVE : TAG_BIG_POSITIVE) << c.text;
     }
+    // Long texts of every length modulo the group size come back exactly.
+    std::string digits;
+    for (int k = 0; k < 250; k++) digits += static_cast<char>('1' + (k * 7) % 9);
+    for (std::size_t length : {250u, 249u, 248u, 247u})
+        EXPECT_EQ(decimal(big("-" + digits.substr(0, length))), "-" + digits.substr(0, length));
 }
 
 TEST_F(BigInts, MachineIntegersAndTheirLimits) {
@@ -395,7 +400,7 @@ TEST_F(BigInts, RandomOperandsAgreeWithTheDecimalOracle) {
         return s;
     };
 #ifdef KOLU_GC_EVERY_ALLOC
-    const int trials = 60;   // every allocation collects: slow
+    const int trials = 400;   // every allocation collects: slower
 #else
     const int trials = 1500;
 #endif
