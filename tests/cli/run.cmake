@@ -104,15 +104,24 @@ foreach(place ${places})
   pathPattern("${path}" ${windows} pattern)
   string(REGEX REPLACE "${pattern}" "${marker}" actual "${actual}")
 endforeach()
-if(windows)
-  # the rest of such a path: its separators as on the other platforms
-  set(before "")
-  while(NOT before STREQUAL actual)
-    set(before "${actual}")
-    string(REGEX REPLACE "(<(lib|dir)>[^ \"\n\\\\]*)\\\\" "\\1/" actual "${actual}")
-  endwhile()
-endif()
 file(READ ${expected} wanted)
+
+# On Windows a script's path is lower case with backslashes: the rest of a path after <lib>
+# or <dir> is compared without regard to case or separator.
+function(foldPaths var)
+  set(text "${${var}}")
+  string(REGEX MATCHALL "<(lib|dir)>[^ \"\n]*" tails "${text}")
+  foreach(tail ${tails})
+    string(TOLOWER "${tail}" folded)
+    string(REPLACE "\\" "/" folded "${folded}")
+    string(REPLACE "${tail}" "${folded}" text "${text}")
+  endforeach()
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+if(windows)
+  foldPaths(actual)
+  foldPaths(wanted)
+endif()
 
 # Differences are printed raw (message() would reflow them), then the test fails.
 set(failed OFF)
