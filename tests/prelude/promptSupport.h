@@ -64,6 +64,7 @@ protected:
     // the console shows for it.
     std::string run(const std::string& line) {
         consoleText();
+        currentScript = nullptr;   // the loop's commands name no file unless they read one
         everybody(CTRL_RESET);
         dropModulesFrom(scriptsLoaded - 1);
         typeLine(line + "\n");
