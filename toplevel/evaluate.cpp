@@ -2,6 +2,7 @@
 #include "toplevel/evaluate.h"
 
 #include <cstring>
+#include <string>
 
 #include "console/console.h"
 #include "frontend/analysis.h"
@@ -35,9 +36,9 @@ void endOutputLine() {
     outputPending = false;
     TextWinPrintf("\n");
     if (printStatistics) {
-        TextWinPrintf("(%llu reduction%s, ", static_cast<unsigned long long>(numReductions),
-                      plural(numReductions));
-        TextWinPrintf("%lu cell%s", numCells, plural(numCells));
+        // Counters are converted here: the length modifiers for wide integers differ between C libraries.
+        TextWinPrintf("(%s reduction%s, ", std::to_string(numReductions).c_str(), plural(numReductions));
+        TextWinPrintf("%s cell%s", std::to_string(numCells).c_str(), plural(numCells));
         if (numberGcs > 0) TextWinPrintf(", %u garbage collection%s", numberGcs, plural(numberGcs));
         TextWinPrintf(")\n");
     }
