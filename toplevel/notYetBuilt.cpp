@@ -43,6 +43,7 @@ void referencesNotYet(int) {
 void stateThreadsNotYet(int) {
     errorReport(0, "Sorry, state threads are not available yet in this version of Kolu");
 }
+void ioExecute() { notAvailable("running I/O programs"); }
 void ioNotYet(int) { errorReport(0, "Sorry, input and output are not available yet in this version of Kolu"); }
 void recordsNotYet(int) {
     errorReport(0, "Sorry, extensible records are not available yet in this version of Kolu");

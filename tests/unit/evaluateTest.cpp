@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "runtime/gc.h"
+#include "runtime/machine.h"
 #include "runtime/modules.h"
 #include "tests/unit/inputSupport.h"
 #include "toplevel/errors.h"
@@ -16,6 +18,7 @@ namespace {
 class PromptLines : public InputTest {
 protected:
     int savedScriptsLoaded = 0;
+    int savedUseShow = 0;
     char* savedRepeat = nullptr;
 
     void SetUp() override {
@@ -26,8 +29,13 @@ protected:
         // marks of the loaded scripts and drops every mark above them before each command.
         savedScriptsLoaded = scriptsLoaded;
         scriptsLoaded = mark + 1;
+        // No prelude is loaded here, so there is no Show class: values print with the
+        // built-in printer.
+        savedUseShow = useShow;
+        useShow = 0;
     }
     void TearDown() override {
+        useShow = savedUseShow;
         scriptsLoaded = savedScriptsLoaded;
         setStringOption(repeatStr, savedRepeat);
         std::free(savedRepeat);
@@ -40,7 +48,7 @@ protected:
         dropModulesFrom(scriptsLoaded - 1);
         typeLine(line + "\n");
         try {
-            evalCommand();
+            evaluateLine();
         } catch (const RecoveryJump&) {
             forgetOutputLine();
         }
@@ -67,6 +75,44 @@ TEST_F(PromptLines, TheTextsOfEachLineAreDroppedBeforeTheNext) {
     runLine("$$");
     std::string shown = consoleText();
     EXPECT_EQ(shown.find("ERROR"), std::string::npos) << shown;
+}
+
+// The line that ends an evaluation: a newline, then with s on the counts, each singular when
+// exactly 1, and the collections only when there were any.
+TEST(EvaluationOutput, TheStatisticsLineSpellsItsCounts) {
+    ensureInstalled();
+    const struct {
+        unsigned long long reductions;
+        unsigned long cells;
+        unsigned gcs;
+        const char* shown;
+    } cases[] = {
+        {1, 1, 0, "\n(1 reduction, 1 cell)\n"},
+        {0, 0, 0, "\n(0 reductions, 0 cells)\n"},
+        {12, 345, 1, "\n(12 reductions, 345 cells, 1 garbage collection)\n"},
+        {2, 1, 7, "\n(2 reductions, 1 cell, 7 garbage collections)\n"},
+        {4000000000ull, 3000000000ul, 0, "\n(4000000000 reductions, 3000000000 cells)\n"},
+    };
+    const int savedStatistics = printStatistics;
+    consoleText();
+    for (const auto& c : cases) {
+        numReductions = c.reductions;
+        numCells = c.cells;
+        numberGcs = c.gcs;
+        printStatistics = 1;
+        outputPending = true;
+        endOutputLine();
+        EXPECT_EQ(consoleText(), c.shown) << c.shown;
+        // Once ended, the output is not ended again.
+        endOutputLine();
+        EXPECT_EQ(consoleText(), "");
+        printStatistics = 0;
+        outputPending = true;
+        endOutputLine();
+        EXPECT_EQ(consoleText(), "\n");
+    }
+    printStatistics = savedStatistics;
+    numberGcs = 0;
 }
 
 }  // namespace
