@@ -15,6 +15,7 @@
 #include "frontend/source.h"
 #include "runtime/config.h"
 #include "runtime/modules.h"
+#include "runtime/nativeStack.h"
 #include "runtime/tables.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
@@ -73,6 +74,7 @@ static bool loadScript(char* path, long size) {
     WinKbhit(hWndText);
     TextWinPrintf("Reading script file \"%s\":\n", path);
     setEditTarget(path, 0);
+    ConsGCScope scanning(1);   // the reader and the checkers hold cells in native locals
     importsNeeded = false;
     parseScript(path, size);
     if (importsNeeded) return false;
