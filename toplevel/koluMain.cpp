@@ -92,10 +92,10 @@ void commandLoop(int argc, char* argv[]) {
                     case CMD_ALSO: alsoCommand(); break;
                     case CMD_PROJECT: projectCommand(); break;
                     case CMD_RELOAD: reloadCommand(); break;
-                    case CMD_EVAL: evalCommand(); break;
+                    case CMD_EVAL: evaluateLine(); break;
                     case CMD_TYPE: typeCommand(); break;
                     case CMD_HELP: printCommandHelp(); break;
-                    case CMD_NAMES: namesCommand(); break;
+                    case CMD_NAMES: listMatchingNames(); break;
                     case CMD_UNKNOWN: badCommand(); break;
                     case CMD_SET: setCommand(); break;
                     case CMD_QUIT: return;

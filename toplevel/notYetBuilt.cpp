@@ -29,6 +29,14 @@ void loadProject(const char*) {
     notAvailable("loading a project");
 }
 
+// The list that loading prints when toggle w is on and :info prints without a name.
+void reportLoadedScripts() {
+    TextWinPrintf("\nKolu session for:");
+    if (projectName != nullptr) TextWinPrintf(" (project: %s)", projectName);
+    for (int i = 0; i < scriptsLoaded; i++) TextWinPrintf("\n%s", scriptList[i]);
+    TextWinPrintf("\n");
+}
+
 void loadCommand() { notAvailable(":load"); }
 void alsoCommand() { notAvailable(":also"); }
 void reloadCommand() { notAvailable(":reload"); }
@@ -79,6 +87,7 @@ void referencesNotYet(int) {
 void stateThreadsNotYet(int) {
     errorReport(0, "Sorry, state threads are not available yet in this version of Kolu");
 }
+void ioExecute() { notAvailable("running I/O programs"); }
 void ioNotYet(int) { errorReport(0, "Sorry, input and output are not available yet in this version of Kolu"); }
 void recordsNotYet(int) {
     errorReport(0, "Sorry, extensible records are not available yet in this version of Kolu");

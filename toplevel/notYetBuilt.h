@@ -13,3 +13,6 @@ void referencesNotYet(int b);
 void stateThreadsNotYet(int b);
 void ioNotYet(int b);
 void recordsNotYet(int b);
+
+// Runs the I/O program on top of the control stack: only says that it cannot yet.
+void ioExecute();

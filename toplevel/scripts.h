@@ -13,6 +13,7 @@ void forgetScriptsFrom(int index);
 void forgetProject();
 void loadScriptsFrom(int index);
 void loadProject(const char* name);
+void reportLoadedScripts();   // "Kolu session for:" and the loaded scripts
 
 // The commands that work on scripts.
 void loadCommand();      // :load

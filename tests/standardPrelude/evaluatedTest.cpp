@@ -26,12 +26,15 @@ protected:
         setNativeStackLimit();
         savedFailOnError = failOnError;
         preludeEnd = nameMark;
-        for (Name n = MIN_NAME; n < preludeEnd; n++)
-            ASSERT_FALSE(isConstant(n) && name(n).defn != NIL) << textToStr(name(n).text) << " is cached already";
+        // Other test suites evaluate over the same prelude and may have left values cached.
+        forgetCachedConstants();
     }
-    void TearDown() override {
+    void forgetCachedConstants() {
         for (Name n = MIN_NAME; n < preludeEnd; n++)
             if (isConstant(n)) name(n).defn = NIL;
+    }
+    void TearDown() override {
+        forgetCachedConstants();
         failOnError = savedFailOnError;
         CompileTest::TearDown();
     }

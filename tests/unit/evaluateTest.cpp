@@ -16,6 +16,7 @@ namespace {
 class PromptLines : public InputTest {
 protected:
     int savedScriptsLoaded = 0;
+    int savedUseShow = 0;
     char* savedRepeat = nullptr;
 
     void SetUp() override {
@@ -26,8 +27,13 @@ protected:
         // marks of the loaded scripts and drops every mark above them before each command.
         savedScriptsLoaded = scriptsLoaded;
         scriptsLoaded = mark + 1;
+        // No prelude is loaded here, so there is no Show class: values print with the
+        // built-in printer.
+        savedUseShow = useShow;
+        useShow = 0;
     }
     void TearDown() override {
+        useShow = savedUseShow;
         scriptsLoaded = savedScriptsLoaded;
         setStringOption(repeatStr, savedRepeat);
         std::free(savedRepeat);
@@ -40,7 +46,7 @@ protected:
         dropModulesFrom(scriptsLoaded - 1);
         typeLine(line + "\n");
         try {
-            evalCommand();
+            evaluateLine();
         } catch (const RecoveryJump&) {
             forgetOutputLine();
         }

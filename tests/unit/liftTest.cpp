@@ -100,12 +100,15 @@ TEST_F(Renumber, LongListSpine) {
 // through a collection that does not scan the native stack.
 TEST(CompilerControl, MarksItsLists) {
     ensureInstalled();
+    {
+        ConsGCScope building(1);   // the parts are held in locals until the lists have them
+        Cell entry = ap(nameCons, mkOffset(4));
+        freeOffsets = cons(mkOffset(2), NIL);
+        freeLocalFns = cons(entry, NIL);
+        Cell tail = cons(mkOffset(1), NIL);
+        preCompFree = cons(mkOffset(3), tail);
+    }
     ConsGCScope notScanning(0);
-    Cell entry = ap(nameCons, mkOffset(4));
-    freeOffsets = cons(mkOffset(2), NIL);
-    freeLocalFns = cons(entry, NIL);
-    Cell tail = cons(mkOffset(1), NIL);
-    preCompFree = cons(mkOffset(3), tail);
     garbageCollect();
     ASSERT_TRUE(isPair(freeOffsets) && isPair(freeLocalFns) && isPair(preCompFree));
     EXPECT_EQ(fst(freeOffsets), mkOffset(2));
