@@ -1,7 +1,9 @@
--- Quicksort of 20000 pseudo-random Ints: list building, comparisons and appends.
+-- Quicksort of 20000 pseudo-random Ints: list building, comparisons and appends. The lists it
+-- holds at once outgrow the default heap of 100000 cells, so it runs in a larger one.
 -- bench: checksum (quicksort (take 20000 (randoms 1)))
 -- result: 12361
 -- aim: 0.36
+-- options: -h200000
 
 -- A small linear congruential generator whose values stay well inside a 32-bit Int.
 randoms :: Int -> [Int]
