@@ -164,6 +164,7 @@ char* projectName = nullptr;
 bool projectActive = false;
 
 void forgetProject() {
+    if (currentScript == projectName) currentScript = nullptr;   // never left dangling
     std::free(projectName);
     projectName = nullptr;
     projectActive = false;
