@@ -42,6 +42,14 @@ void consoleClose() {
 
 bool consoleIsTerminal() { return hWndText && hWndText->view == ViewKind::terminal; }
 
+void consoleHandOver() {
+    if (consoleIsTerminal()) termHandOver(hWndText);
+}
+
+void consoleTakeBack() {
+    if (consoleIsTerminal()) termTakeBack(hWndText);
+}
+
 // ------------------------------------------------ output failures
 
 // Nothing more is written to standard output: the console is shown by no view from here on, so

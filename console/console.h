@@ -91,6 +91,10 @@ extern void (*consoleStopCommand)();
 void consoleOpen(int rows, int columns);
 void consoleClose();          // write what is pending, restore the terminal; safe to call again
 bool consoleIsTerminal();
+// Around a program that uses the terminal itself (the editor): the console gives the terminal
+// up and then takes it back and redraws; nothing is done unless the console is a terminal.
+void consoleHandOver();
+void consoleTakeBack();
 
 // A message box: its text is shown without waiting for a key, never tearing the console's drawing.
 void consoleMessageBox(const char* text, const char* caption);

@@ -18,6 +18,10 @@ void termScrolled(TextWindowRecord* w);
 void termCleared(TextWindowRecord* w);
 void termClearedToEol(TextWindowRecord* w, int x, int y, unsigned char attr);
 void termFlush(TextWindowRecord* w);
+// Lends the terminal to another program: output written, the caret shown on a fresh line, the
+// terminal's own modes back. termTakeBack takes it again and redraws the whole screen.
+void termHandOver(TextWindowRecord* w);
+void termTakeBack(TextWindowRecord* w);
 // Reads the keys that have arrived into the queue; with wait, blocks until input or a signal.
 void termPump(TextWindowRecord* w, bool wait);
 

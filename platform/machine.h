@@ -28,6 +28,8 @@ extern const char directorySeparator;
 // Runs the program words[0] with the other words as its arguments, without a shell and
 // without waiting; false when it could not be started.
 bool spawnDetached(const std::vector<std::string>& words);
+// Runs the program of words and waits until it ends; false when it cannot be started.
+bool spawnAndWait(const std::vector<std::string>& words);
 
 // The command line that makes a Windows program's argument parser see exactly these words.
 std::string windowsCommandLine(const std::vector<std::string>& words);

@@ -345,6 +345,25 @@ void termClose(TextWindowRecord* w) {
     opened = false;
 }
 
+void termHandOver(TextWindowRecord* w) {
+    if (!opened || !rawActive) return;
+    rendition(plainAttribute);
+    moveTo(w->cursorX, w->cursorY);
+    if (w->cursorX != 1) put("\r\n");
+    put("\x1b[?25h");
+    if (caretShape == 0) put("\x1b[0 q");
+    flushOut();
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes);
+    rawActive = 0;
+}
+
+void termTakeBack(TextWindowRecord* w) {
+    if (!opened) return;
+    applyRaw();
+    redraw(w);
+    termFlush(w);
+}
+
 void termAbandon() {
     outLen = 0;
     if (rawActive) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);

@@ -60,6 +60,22 @@ bool spawnDetached(const std::vector<std::string>& words) {
     return true;
 }
 
+bool spawnAndWait(const std::vector<std::string>& words) {
+    if (words.empty()) return false;
+    std::string line = windowsCommandLine(words);
+    std::vector<char> command(line.begin(), line.end());
+    command.push_back('\0');
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
 void* nativeStackTop() {
     // The committed part of the stack that holds this frame ends at the stack's top.
     volatile int here = 0;

@@ -12,6 +12,8 @@ void termScrolled(TextWindowRecord*) {}
 void termCleared(TextWindowRecord*) {}
 void termClearedToEol(TextWindowRecord*, int, int, unsigned char) {}
 void termFlush(TextWindowRecord*) {}
+void termHandOver(TextWindowRecord*) {}
+void termTakeBack(TextWindowRecord*) {}
 void termPump(TextWindowRecord*, bool) {}
 
 // Ctrl+C in a console: the runtime calls this on a thread of its own, so it only records the

@@ -159,6 +159,13 @@ bool startEdit(int line, const char* file) {
     for (const std::string& w : words) joined += (joined.empty() ? "" : " ") + w;
     std::snprintf(editorCommand, sizeof editorCommand, "%s", joined.c_str());
     consoleFlush(stdout);   // the views' collected output comes before anything the editor shows
-    spawnDetached(words);   // the editor runs on its own; a failure to start it gives no message
+    if (consoleIsTerminal()) {
+        // A terminal editor needs the terminal: lend it, wait for the editor, take it back.
+        consoleHandOver();
+        spawnAndWait(words);
+        consoleTakeBack();
+    } else {
+        spawnDetached(words);   // the editor runs on its own; a failure to start it gives no message
+    }
     return false;
 }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -228,6 +231,45 @@ TEST(TerminalSession, AHugeCursorReplyIsHarmless) {
     EXPECT_TRUE(exitedWith(s.waitExit(), 0)) << shown(s);
     EXPECT_EQ(s.screen.find("runtime error"), std::string::npos) << shown(s);
     EXPECT_TRUE(sameModes(s.modes(), s.initial));
+}
+
+// ------------------------------------------------ the editor
+
+// A terminal editor gets the terminal in its own modes, and the session waits for it to end
+// before it takes the terminal back.
+TEST(TerminalSession, TheEditorHasTheTerminalUntilItEnds) {
+    std::string dir = ::testing::TempDir();
+    std::string record = dir + "kolu-editor-record";
+    std::string editor = dir + "kolu-editor.sh";
+    std::remove(record.c_str());
+    {
+        FILE* f = std::fopen(editor.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "#!/bin/sh\nstty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e -icanon > '%s'\n"
+                        "sleep 0.3\necho \"$@\" >> '%s'\n", record.c_str(), record.c_str());
+        std::fclose(f);
+        ::chmod(editor.c_str(), 0700);
+    }
+    ::setenv("EDITOR", editor.c_str(), 1);
+    Session s;
+    START_SESSION(s);
+    ::unsetenv("EDITOR");
+    ASSERT_TRUE(s.waitFor(firstPrompt)) << shown(s);
+    s.type(":edit notes.hs\r");
+    ASSERT_TRUE(s.waitFor(prompt)) << shown(s);
+    std::string recorded;
+    if (FILE* f = std::fopen(record.c_str(), "r")) {
+        char buffer[256];
+        std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
+        recorded.assign(buffer, n);
+        std::fclose(f);
+    }
+    EXPECT_EQ(recorded, "icanon\nnotes.hs\n") << "edited lines, and done before the prompt came back";
+    EXPECT_TRUE(rawModes(s.modes()));
+    s.type(":quit\r");
+    EXPECT_TRUE(exitedWith(s.waitExit(), 0)) << shown(s);
+    std::remove(record.c_str());
+    std::remove(editor.c_str());
 }
 
 // ------------------------------------------------ modes across signals
