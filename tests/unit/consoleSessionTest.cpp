@@ -238,7 +238,7 @@ TEST(TerminalSession, AHugeCursorReplyIsHarmless) {
 // A terminal editor gets the terminal in its own modes, and the session waits for it to end
 // before it takes the terminal back.
 TEST(TerminalSession, TheEditorHasTheTerminalUntilItEnds) {
-    std::string dir = ::testing::TempDir();
+    std::string dir = ::testing::TempDir() + std::to_string(::getpid()) + "-";   // both models' tests run at once
     std::string record = dir + "kolu-editor-record";
     std::string editor = dir + "kolu-editor.sh";
     std::remove(record.c_str());
