@@ -1,4 +1,4 @@
-// Times the interpreter's hot paths: allocation with collections, the evaluator's pump, console output, reading a script, compiling the prelude.
+// Times the interpreter's hot paths: allocation with collections, the evaluator's pump, console output, reading a script, loading the prelude.
 //
 // Run: cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOLU_BENCH=ON &&
 //      ninja -C build/bench hotPaths && build/bench/bench/hotPaths
@@ -29,6 +29,16 @@ double timeIt(const char* what, long count, F&& body) {
     body();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%-40s %10.1f ns per step  (%ld steps, %.3f s)\n", what, seconds * 1e9 / count, count, seconds);
+    return seconds;
+}
+
+// Runs body once and prints how long it took; returns the seconds.
+template <typename F>
+double timePhase(const char* what, F&& body) {
+    auto start = std::chrono::steady_clock::now();
+    body();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%-40s %10.2f ms\n", what, seconds * 1e3);
     return seconds;
 }
 
@@ -131,8 +141,9 @@ void reading() {
     std::remove(path);
 }
 
-// Reads, checks and type-checks the shipped prelude as start-up does, then times its compilation.
-void compilingThePrelude() {
+// Loads the shipped prelude as start-up does and times each phase: reading (parsing), the static
+// checks, type checking and compilation.
+void loadingThePrelude() {
     const char* path = KOLU_SOURCE_DIR "/lib/Prelude.hs";
     std::ifstream in(path, std::ios::ate);
     long size = static_cast<long>(in.tellg());
@@ -142,14 +153,16 @@ void compilingThePrelude() {
     }
     try {
         ConsGCScope scanning(1);
-        parseScript(path, size);
-        checkDefns();
-        typeCheckDefns();
-        long items = length(valDefns) + length(genDefns) + length(selDefns);
-        timeIt("compiling the prelude, per definition", items, [&] { compileDefns(); });
-        std::printf("%-40s %10d words\n", "  code", codeMark);
+        unsigned collectionsBefore = numberGcs;
+        double total = 0;
+        total += timePhase("prelude: reading", [&] { parseScript(path, size); });
+        total += timePhase("prelude: static checks", [&] { checkDefns(); });
+        total += timePhase("prelude: type checking", [&] { typeCheckDefns(); });
+        total += timePhase("prelude: compiling", [&] { compileDefns(); });
+        std::printf("%-40s %10.1f ms  (%u collections, %d words of code)\n", "prelude: all phases",
+                    total * 1e3, numberGcs - collectionsBefore, codeMark);
     } catch (const RecoveryJump&) {
-        std::printf("the prelude did not compile\n");
+        std::printf("the prelude did not load\n");
     }
 }
 
@@ -170,6 +183,6 @@ int main() {
     everybody(CTRL_RESET);
     reading();
     everybody(CTRL_RESET);
-    compilingThePrelude();
+    loadingThePrelude();
     return 0;
 }

@@ -47,8 +47,11 @@ static int takeKey(TextWindowRecord* w) {
 static constexpr int pollInterval = 2048;
 static int pollCountdown = pollInterval;
 
+// Output written meanwhile goes out here too: the views collect it, and an evaluation that
+// prints slowly still shows its lines as they come.
 static void pump(TextWindowRecord* w, bool wait) {
     if (w->view == ViewKind::terminal) termPump(w, wait);
+    else if (w->view == ViewKind::stream && !wait) streamFlush(w, false);
 }
 
 int WinKbhit(ConsoleWnd w) {

@@ -12,6 +12,19 @@
 
 // ------------------------------------------------ output
 
+static void emit(TextWindowRecord* w, size_t upTo);
+
+// A line that grows without end (a long list printed) goes out as it stands and is forgotten, so
+// it neither waits for its newline nor fills memory. What it held can no longer be rubbed out.
+static void emitLongLine(TextWindowRecord* w) {
+    StreamLine& s = w->streamLine;
+    emit(w, s.index);
+    s.text.clear();
+    s.erased.clear();
+    s.index = 0;
+    s.emitted = 0;
+}
+
 void streamCell(TextWindowRecord* w, unsigned char ch) {
     StreamLine& s = w->streamLine;
     if (s.index < s.text.size()) {
@@ -29,6 +42,7 @@ void streamCell(TextWindowRecord* w, unsigned char ch) {
         s.erased.push_back(0);
     }
     ++s.index;
+    if (s.index >= consoleSize::streamLongLine && s.index == s.text.size()) emitLongLine(w);
 }
 
 // The length of the line without the erased blanks at its end.
@@ -38,31 +52,35 @@ static size_t keptLength(const StreamLine& s) {
     return n;
 }
 
-// Writes characters to the output in UTF-8 (a capture takes them as they are); a write that
-// fails ends the session.
+// Hands the collected bytes to the output in one write; a write that fails ends the session.
+static void deliver(TextWindowRecord* w) {
+    std::string& bytes = w->pendingOut;
+    if (bytes.empty()) return;
+    if (w->writeHook) {
+        w->writeHook(w, bytes.data(), bytes.size());
+    } else if (w->out) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), w->out) != bytes.size() ||
+            std::fflush(w->out) != 0)
+            consoleOutputFailed(errno);
+    }
+    bytes.clear();
+}
+
+// Writes characters to the output in UTF-8 (a capture takes them as they are, at once). They
+// are collected and written when the collection fills or the view is flushed.
 static void writeOut(TextWindowRecord* w, const char* text, size_t count) {
     if (w->capture) {
         w->capture->append(text, count);
         return;
     }
-    if (!w->out) return;
+    if (!w->out && !w->writeHook) return;
+    std::string& bytes = w->pendingOut;
     // Plain ASCII, by far the common case, needs no encoding.
     size_t ascii = 0;
     while (ascii < count && (unsigned char)text[ascii] < 0x80) ++ascii;
-    if (ascii == count) {
-        if (count > 0 && std::fwrite(text, 1, count, w->out) != count) consoleOutputFailed(errno);
-        return;
-    }
-    char bytes[512];
-    size_t length = 0;
-    for (size_t i = 0; i < count; ++i) {
-        if (length + 2 > sizeof bytes) {
-            if (std::fwrite(bytes, 1, length, w->out) != length) consoleOutputFailed(errno);
-            length = 0;
-        }
-        length += encodeUtf8((unsigned char)text[i], bytes + length);
-    }
-    if (length > 0 && std::fwrite(bytes, 1, length, w->out) != length) consoleOutputFailed(errno);
+    if (ascii == count) bytes.append(text, count);
+    else appendUtf8(bytes, text, count);
+    if (bytes.size() >= consoleSize::streamOutput) deliver(w);
 }
 
 static void emit(TextWindowRecord* w, size_t upTo) {
@@ -100,7 +118,7 @@ void streamClearedToEol(TextWindowRecord* w, int count) {
 
 void streamFlush(TextWindowRecord* w, bool partial) {
     if (partial) emit(w, keptLength(w->streamLine));
-    if (w->out && !w->capture && std::fflush(w->out) != 0) consoleOutputFailed(errno);
+    deliver(w);
 }
 
 // ------------------------------------------------ input

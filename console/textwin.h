@@ -20,6 +20,8 @@ constexpr int stringLine = 260;         // initial size of the string stream's l
 constexpr int formatBuffer = 2000;      // local buffer of the formatting routines
 constexpr int defaultRows = 25;
 constexpr int defaultColumns = 80;
+constexpr size_t streamOutput = 16384; // bytes the stream view collects before it writes them
+constexpr size_t streamLongLine = 4096;   // an unfinished line this long goes out as it stands
 }
 
 // Editing keys, as the key queue holds them (negated key codes).
@@ -83,6 +85,11 @@ struct TextWindowRecord {
     std::string* capture = nullptr;       // when set, the stream view's output goes here instead,
                                           // as the console's characters (not encoded)
     StreamLine streamLine;
+    // The stream view's encoded bytes not yet written: they go out in one write when this fills
+    // and at every flush, so a long output costs no system call per character or per line.
+    std::string pendingOut;
+    // When set, the stream view's writes go here instead of to out (tests count them).
+    void (*writeHook)(TextWindowRecord* w, const char* bytes, size_t count) = nullptr;
     bool inputEnded = false;              // the view's input has reached its end
     // A line read by the stream view, whole, however long: standard input hands it out instead
     // of lineBuffer (which holds its first 160 characters, as the history keeps them).

@@ -400,6 +400,8 @@ Cell bracedText(Cell g, Cell rest) {
 }  // namespace
 
 // The String stays in its slot while it is written, its unwritten rest replacing it each time.
+// The console's views collect the characters and show them as the evaluator pumps, so the
+// stream is flushed once at the end rather than at every character (a system call each).
 void outputString(FILE* stream) {
     int slot = sp;
     for (;;) {
@@ -419,10 +421,10 @@ void outputString(FILE* stream) {
             continue;
         }
         WinPutc(hWndText, charOf(whnfHead), stream);
-        consoleFlush(stream);
         stackAt(slot) = stackAt(tail);
     }
     sp = slot - 1;
+    consoleFlush(stream);
 }
 
 // ---------------------------------------------------------------- run-time errors

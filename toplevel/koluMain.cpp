@@ -83,6 +83,7 @@ void commandLoop(int argc, char* argv[]) {
             for (;;) {
                 everybody(CTRL_RESET);
                 dropModulesFrom(scriptsLoaded - 1);
+                currentScript = nullptr;   // an error of this command names no file unless it reads one
                 consoleInput(prompt);
                 int code = readCommand(commandTable, ':', '!');
                 switch (code) {
@@ -124,7 +125,7 @@ void prepareSession(int argc, char* argv[]) {
     forgetProject();
     currentScript = nullptr;
     scriptsLoaded = 0;
-    forgetScriptsFrom(1);   // slot 0 belongs to the prelude
+    dropScriptsFrom(1);   // slot 0 belongs to the prelude
 
     const char* project = nullptr;
     for (int i = 1; i < argc; i++) {
@@ -136,14 +137,14 @@ void prepareSession(int argc, char* argv[]) {
         }
     }
 
+    std::free(scriptList[0]);
     scriptList[0] = copyString(findPathname(nullptr, "Prelude.hs"));
     everybody(CTRL_INSTALL);   // the heap size is final from here on
 
     if (project != nullptr) {
         if (scriptCount > 1)
             TextWinFprintf(stderr, "\nUsing project file, ignoring additional filenames\n");
-        std::string name = project;
-        loadProject(name.c_str());
+        readProject(project);
     }
     loadScriptsFrom(0);
 }

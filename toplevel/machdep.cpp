@@ -57,18 +57,28 @@ void gcRecovered(int n) {
 // ------------------------------------------------ native-stack scan
 
 // Marks the cells that the words between lo and hi (both 4-aligned, hi included) may stand
-// for: every Cell-sized word that lies in the heap's range, and every pointer-aligned word
-// that points into one of the two heap arrays (an optimiser may keep &heapTopFst[c] instead
-// of c). The stack memory between locals is poisoned by the address sanitizer and partly
-// undefined for Valgrind, so this routine is exempt from the one and declares every copy it
-// reads defined for the other. Nothing on the stack is written.
+// for: every Cell-sized word that lies in the heap's range; every word that is a cell's byte
+// offset from the heap tops, c * sizeof(Cell) (an optimiser that reloads heapTopFst at each
+// access may keep only that, in a register a callee then spills); and every pointer-aligned
+// word that points into one of the two heap arrays (it may keep &heapTopFst[c] instead of c).
+// The stack memory between locals is poisoned by the address sanitizer and partly undefined
+// for Valgrind, so this routine is exempt from the one and declares every copy it reads
+// defined for the other. Nothing on the stack is written.
 __attribute__((noinline, no_sanitize_address, no_sanitize("address", "undefined")))
 static void scanWords(const unsigned char* lo, const unsigned char* hi) {
     const std::uintptr_t fstLo = reinterpret_cast<std::uintptr_t>(heapFst);
     const std::uintptr_t sndLo = reinterpret_cast<std::uintptr_t>(heapSnd);
     const std::uintptr_t bytes = static_cast<std::uintptr_t>(heapSize) * sizeof(Cell);
     const int lowest = -heapSize;
+    const std::int64_t lowestOffset = -static_cast<std::int64_t>(bytes);
+    constexpr std::int64_t cellBytes = sizeof(Cell);
+    // The cell whose byte offset w may be; 0 (never a heap cell) when it is none.
+    auto scaled = [&](std::int64_t w) -> Cell {
+        return w < 0 && w >= lowestOffset && w % cellBytes == 0 ? static_cast<Cell>(w / cellBytes) : 0;
+    };
     for (const unsigned char* p = lo; p <= hi; p += 4) {
+        std::int32_t word = *reinterpret_cast<const volatile std::int32_t*>(p);
+        AS_DEFINED(word);
         if (sizeof(Cell) < 4) {
             // Small cells: every half-word of the 4-byte step is a candidate.
             Cell c = *reinterpret_cast<const volatile Cell*>(p);
@@ -78,13 +88,16 @@ static void scanWords(const unsigned char* lo, const unsigned char* hi) {
             if (c < 0 && c >= lowest) markWithoutMove(c);
             if (d < 0 && d >= lowest) markWithoutMove(d);
         } else {
-            std::int32_t c = *reinterpret_cast<const volatile std::int32_t*>(p);
-            AS_DEFINED(c);
-            if (c < 0 && c >= lowest) markWithoutMove(static_cast<Cell>(c));
+            if (word < 0 && word >= lowest) markWithoutMove(static_cast<Cell>(word));
         }
+        if (Cell c = scaled(word)) markWithoutMove(c);
         if (reinterpret_cast<std::uintptr_t>(p) % alignof(void*) == 0 && p + sizeof(void*) <= hi + 4) {
             std::uintptr_t w = *reinterpret_cast<const volatile std::uintptr_t*>(p);
             AS_DEFINED(w);
+            // A full-width offset: one the low half above cannot hold (heaps past 2^29 cells).
+            if (sizeof(w) > sizeof(word)) {
+                if (Cell c = scaled(static_cast<std::int64_t>(static_cast<std::intptr_t>(w)))) markWithoutMove(c);
+            }
             std::uintptr_t offset;
             if (w - fstLo < bytes) offset = w - fstLo;
             else if (w - sndLo < bytes) offset = w - sndLo;

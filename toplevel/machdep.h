@@ -38,7 +38,8 @@ void gcScanning();
 void gcRecovered(int n);
 
 // Marks every word of the native stack between the current frame and CStackBase as a
-// possible cell (markWithoutMove); words that point into the heap arrays count as well.
+// possible cell (markWithoutMove); words that are a cell's byte offset from the heap tops,
+// or that point into the heap arrays, count as well.
 // When CStackBase is not set (unit tests that forgot) the thread's stack top is used.
 void gcCStack();
 

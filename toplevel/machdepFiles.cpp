@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "platform/machine.h"
 #include "toplevel/errors.h"
 #include "toplevel/machdep.h"
@@ -157,6 +158,7 @@ bool startEdit(int line, const char* file) {
     std::string joined;
     for (const std::string& w : words) joined += (joined.empty() ? "" : " ") + w;
     std::snprintf(editorCommand, sizeof editorCommand, "%s", joined.c_str());
+    consoleFlush(stdout);   // the views' collected output comes before anything the editor shows
     spawnDetached(words);   // the editor runs on its own; a failure to start it gives no message
     return false;
 }

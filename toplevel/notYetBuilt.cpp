@@ -9,40 +9,10 @@
 #include "console/console.h"
 #include "runtime/storage.h"
 #include "toplevel/errors.h"
-#include "toplevel/scripts.h"
 
 void notAvailable(const char* what) {
     TextWinPrintf("Sorry, %s is not available yet in this version of Kolu.\n", what);
 }
-
-// ---------------------------------------------------------------- scripts and projects
-
-// Only the prelude's slot is filled, and reading it is not built yet: it counts as loaded.
-void loadScriptsFrom(int index) {
-    if (index == 0) scriptsLoaded = 1;
-    if (scriptCount > 1) notAvailable("loading scripts");
-}
-
-// The project's own list replaces the scripts named with it, even before projects can be read.
-void loadProject(const char*) {
-    forgetScriptsFrom(1);
-    notAvailable("loading a project");
-}
-
-// The list that loading prints when toggle w is on and :info prints without a name.
-void reportLoadedScripts() {
-    TextWinPrintf("\nKolu session for:");
-    if (projectName != nullptr) TextWinPrintf(" (project: %s)", projectName);
-    for (int i = 0; i < scriptsLoaded; i++) TextWinPrintf("\n%s", scriptList[i]);
-    TextWinPrintf("\n");
-}
-
-void loadCommand() { notAvailable(":load"); }
-void alsoCommand() { notAvailable(":also"); }
-void reloadCommand() { notAvailable(":reload"); }
-void projectCommand() { notAvailable(":project"); }
-void editCommand() { notAvailable(":edit"); }
-void findCommand() { notAvailable(":find"); }
 
 // ---------------------------------------------------------------- tables' neighbours (stand-ins)
 // Stand-ins used by runtime/tables.cpp, runtime/modules.cpp and runtime/text.cpp until the
@@ -52,20 +22,6 @@ void findCommand() { notAvailable(":find"); }
 #include "runtime/text.h"
 
 
-
-// ---------------------------------------------------------------- parser's neighbours (stand-ins)
-// The callback that the grammar (frontend/grammar.y) uses, until the script loader provides it.
-
-#include "frontend/parseEntry.h"
-#include "frontend/parseTree.h"
-
-// Stand-in: the import chase counts its calls; a test may make the script wait.
-int chaseCalls = 0;
-bool chaseWaits = false;
-bool chase(Cell) {
-    chaseCalls++;
-    return chaseWaits;
-}
 
 // ---------------------------------------------------------------- static analysis (stand-ins)
 // Routines of later parts of static analysis and of the type checker that the checks of

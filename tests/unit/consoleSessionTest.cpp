@@ -256,8 +256,8 @@ TEST(TerminalSession, TheModesAreRestoredOnEveryWayOut) {
             EXPECT_TRUE(sameModes(s.modes(), s.initial));   // the shell's modes while suspended
             ::kill(s.pid(), SIGCONT);
             EXPECT_TRUE(s.waitModes(rawModes)) << shown(s);
-            s.type(":set\r");   // still reading keys
-            EXPECT_TRUE(s.waitFor("TOGGLES")) << shown(s);
+            s.type(":?\r");   // still reading keys
+            EXPECT_TRUE(s.waitFor("LIST OF COMMANDS")) << shown(s);
         }
         if (c.termSignal == 0) s.type(":quit\r");
         int status = s.waitExit();

@@ -4,6 +4,9 @@
 
 #include "console/view.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using StreamView = ConsoleTest;
@@ -146,6 +149,61 @@ TEST_F(StreamView, ClosingWritesAnUnfinishedLine) {
     TextWinPrintf("no newline");
     streamFlush(w, true);
     EXPECT_EQ(output, "no newline");
+}
+
+// What the stream view hands to its output, write by write.
+std::vector<std::string> writes;
+void recordWrite(TextWindowRecord*, const char* bytes, size_t count) { writes.emplace_back(bytes, count); }
+
+std::string joined(const std::vector<std::string>& pieces) {
+    std::string all;
+    for (const std::string& p : pieces) all += p;
+    return all;
+}
+
+// A long result written character by character, as the value printer does, costs a write per
+// buffer-full, not per character or per line; what stands is written when the view is flushed,
+// and nothing is lost or reordered on the way.
+TEST_F(StreamView, ALongOutputTakesFewWrites) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    std::string list = "[1";
+    for (int k = 2; k <= 100000; ++k) list += "," + std::to_string(k);
+    list += "]\n";
+    std::string lines;
+    for (int k = 1; k <= 50000; ++k) lines += std::to_string(k) + "\n";
+    std::string unfinished(100000, 'u');   // an endless line still goes out as it grows
+    const Case cases[] = {{"one long line", list}, {"many short lines", lines},
+                          {"a line without its end", unfinished}};
+    for (const Case& c : cases) {
+        openStream("");
+        w->capture = nullptr;
+        w->writeHook = recordWrite;
+        writes.clear();
+        for (char ch : c.text) WinPutc(w, ch, stdout);
+        size_t bound = c.text.size() / consoleSize::streamOutput + 2;
+        EXPECT_LE(writes.size(), bound) << c.name;
+        EXPECT_GE(writes.size(), 1u) << c.name << ": a full buffer goes out before the flush";
+        consoleFlush(stdout);
+        streamFlush(w, true);   // the close writes an unfinished line
+        EXPECT_LE(writes.size(), bound + 1) << c.name;
+        EXPECT_EQ(joined(writes), c.text) << c.name;
+    }
+}
+
+// The view writes what it holds before it reads, so a prompt and the output before it show.
+TEST_F(StreamView, CollectedOutputIsWrittenBeforeInputIsRead) {
+    openStream("x\n");
+    w->capture = nullptr;
+    w->writeHook = recordWrite;
+    writes.clear();
+    TextWinPrintf("result\n? ");
+    EXPECT_TRUE(writes.empty());
+    EXPECT_EQ(WinGetc(w, stdin), 'x');
+    EXPECT_EQ(joined(writes), "result\n? ");
+    EXPECT_EQ(writes.size(), 1u);
 }
 
 }  // namespace

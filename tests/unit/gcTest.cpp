@@ -155,35 +155,51 @@ TEST_F(Collector, NativeStackWordsAreRootsOnlyWhileTheScanIsOn) {
     (void)held;
 }
 
-// The graph's root is kept only as a pointer into the first-component array.
-__attribute__((noinline)) Cell* derivedPointerToNewGraph(std::vector<Cell>& live) {
+// The forms other than the cell itself in which optimised code may hold a cell: a pointer
+// into either heap array, or the cell's byte offset from the heap tops (kept in a register
+// while heapTopFst is reloaded at each access, then spilled by a callee).
+struct DerivedForm {
+    const char* name;
+    std::intptr_t (*of)(Cell);
+};
+const DerivedForm derivedForms[] = {
+    {"pointer into the first-component array", [](Cell c) { return reinterpret_cast<std::intptr_t>(&heapTopFst[c]); }},
+    {"pointer into the second-component array", [](Cell c) { return reinterpret_cast<std::intptr_t>(&heapTopSnd[c]); }},
+    {"byte offset from the heap tops",
+     [](Cell c) { return static_cast<std::intptr_t>(c) * static_cast<std::intptr_t>(sizeof(Cell)); }},
+};
+
+// The graph's root is kept only in the given form.
+__attribute__((noinline)) std::intptr_t newGraphHeldAs(const DerivedForm& form, std::vector<Cell>& live) {
     int base = sp;
     Cell l2 = pair(mkChar('y'), NIL);
     push(l2);
     Cell l1 = pair(mkChar('x'), l2);
     sp = base;
     live = {l1, l2};
-    return &heapTopFst[l1];
+    return form.of(l1);
 }
 
-TEST_F(Collector, APointerIntoTheHeapArraysKeepsItsCell) {
-    // First without the pointer: where the build leaves stale copies of the cells on the
+TEST_F(Collector, ACellHeldInADerivedFormIsKept) {
+    // First without the derived word: where the build leaves stale copies of the cells on the
     // stack anyway (the sanitizers' frames do), the check below could not show anything.
     std::vector<Cell> live;
     bool staleCopies = false;
-    for (bool keepPointer : {false, true}) {
-        Cell* volatile pointer = derivedPointerToNewGraph(live);
-        if (!keepPointer) pointer = nullptr;
-        scrubStack();
-        consGC = 1;
-        garbageCollect();
-        if (keepPointer) {
-            for (Cell c : live) EXPECT_FALSE(isFree(c)) << "derived pointer: " << c << " freed";
-            EXPECT_EQ(*pointer, mkChar('x'));
-        } else {
-            for (Cell c : live) staleCopies = staleCopies || !isFree(c);
+    for (const DerivedForm& form : derivedForms) {
+        for (bool keepWord : {false, true}) {
+            volatile std::intptr_t held = newGraphHeldAs(form, live);
+            if (!keepWord) held = 0;
+            scrubStack();
+            consGC = 1;
+            garbageCollect();
+            if (keepWord) {
+                for (Cell c : live) EXPECT_FALSE(isFree(c)) << form.name << ": " << c << " freed";
+                EXPECT_EQ(fst(live[0]), mkChar('x')) << form.name;
+            } else {
+                for (Cell c : live) staleCopies = staleCopies || !isFree(c);
+            }
+            (void)held;
         }
-        (void)pointer;
     }
     if (staleCopies) GTEST_SKIP() << "this build keeps stale copies of the cells on the native stack";
 }

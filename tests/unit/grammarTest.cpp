@@ -189,9 +189,7 @@ TEST_F(Grammar, ExpressionsPrintBackInSourceSyntax) {
 // ------------------------------------------------ scripts
 
 TEST_F(Grammar, EveryConstructOfTheFixtureScript) {
-    int chased = chaseCalls;
     parseText(fixture("allConstructs.hs"));
-    EXPECT_EQ(chaseCalls, chased + 1) << "the imports are handed over once";
     const std::vector<std::string> decls = {
         "(:: [f] (=> [(Eq a), (Show b)] (%(->) a (%(->) b (%[] ((,) a b))))))",
         "((f x y) (where [(w (= 2)), (:: [w] Int), (z (= 1))] (| ((== x x) = [((,) x y)]) (otherwise = %[]))))",
@@ -357,7 +355,7 @@ TEST_F(Grammar, ValueDeclarationsKeepTheirLines) {
 }
 
 TEST_F(Grammar, AbandonedForImportsTheParseLeavesTheImports) {
-    chaseWaits = true;
+    chaseImports = 1;   // neither A nor B is in the script list: the script waits for both
     Cell left = parseText("import A\nimport B\ndata T = T\nf = 1\n");
     EXPECT_EQ(left, scriptImports);
     EXPECT_EQ(dumpList(scriptImports, dump), "[B, A]");

@@ -8,10 +8,8 @@
 #include "runtime/printer.h"
 #include "tests/unit/inputSupport.h"
 #include "toplevel/machdep.h"
-
-// Stand-ins' records (toplevel/notYetBuilt.cpp) until the import chase exists.
-extern int chaseCalls;
-extern bool chaseWaits;
+#include "toplevel/options.h"
+#include "toplevel/scripts.h"
 
 class ParseTest : public InputTest {
 protected:
@@ -19,7 +17,7 @@ protected:
         InputTest::SetUp();
         input(CTRL_RESET);
         checkParseMirror = true;
-        chaseWaits = false;
+        chaseImports = 0;   // imports are parsed, not chased, unless a test asks for it
         // The fixities of the usual operators (the prelude's, which is not read here).
         const struct {
             const char* op;
@@ -33,7 +31,8 @@ protected:
     }
     void TearDown() override {
         checkParseMirror = false;
-        chaseWaits = false;
+        chaseImports = 1;
+        dropScriptsFrom(1);
         input(CTRL_RESET);
         InputTest::TearDown();
     }

@@ -13,7 +13,7 @@ namespace {
 // with the limit in its message, and the list stays as it was.
 TEST(ScriptList, TheScriptBeyondTheListsCapacityIsRefused) {
     ensureInstalled();
-    forgetScriptsFrom(1);
+    dropScriptsFrom(1);
     for (int i = 1; i < model::numModules; i++) appendScriptName(("s" + std::to_string(i) + ".hs").c_str(), false);
     EXPECT_EQ(scriptCount, model::numModules);
     EXPECT_EQ(std::string(scriptList[model::numModules - 1]), "s" + std::to_string(model::numModules - 1) + ".hs");
@@ -21,7 +21,7 @@ TEST(ScriptList, TheScriptBeyondTheListsCapacityIsRefused) {
     EXPECT_NE(shown.find("Too many script files (maximum of " + std::to_string(model::numModules) + " allowed)"),
               std::string::npos) << shown;
     EXPECT_EQ(scriptCount, model::numModules);
-    forgetScriptsFrom(1);
+    dropScriptsFrom(1);
 }
 
 }  // namespace

@@ -1,0 +1,4 @@
+-- The number of digits of 1500 factorial: big-integer multiplication and decimal output.
+-- bench: length (show (product [1 .. 1500 :: Integer]))
+-- result: 4115
+-- aim: 0.05
