@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "frontend/source.h"
 #include "runtime/config.h"
 #include "runtime/modules.h"
+#include "runtime/nativeStack.h"
 #include "runtime/tables.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
@@ -27,7 +29,9 @@
 char* currentScript = nullptr;
 static char* scriptSlots[model::numModules];
 char** scriptList = scriptSlots;
-static std::time_t scriptTime[model::numModules];     // the file's time when it was last read
+// The file's modification time when it was last read, at the file system's full resolution:
+// a script edited within the second it was read is still seen as changed.
+static std::filesystem::file_time_type scriptTime[model::numModules];
 static bool awaitingImports[model::numModules];       // its reading waits for its imports
 int scriptCount = 1;
 int scriptsLoaded = 0;
@@ -37,7 +41,7 @@ void appendScriptName(const char* name, bool search) {
     if (scriptCount >= model::numModules)
         errorReport(0, "Too many script files (maximum of %d allowed)", model::numModules);
     scriptList[scriptCount] = copyString(search ? findPathname(nullptr, name) : name);
-    scriptTime[scriptCount] = 0;
+    scriptTime[scriptCount] = {};
     awaitingImports[scriptCount] = false;
     scriptCount++;
 }
@@ -56,6 +60,13 @@ void dropScriptsFrom(int n) {
 
 // ---------------------------------------------------------------- loading
 
+// The modification time of path; the earliest time when it cannot be read (a missing file).
+static std::filesystem::file_time_type modificationTime(const char* path) {
+    std::error_code failed;
+    auto time = std::filesystem::last_write_time(std::filesystem::path(path), failed);
+    return failed ? std::filesystem::file_time_type::min() : time;
+}
+
 // Reads, checks, type-checks and compiles one script; false when its parse was abandoned
 // because its imports must be read first.
 static bool loadScript(char* path, long size) {
@@ -63,6 +74,7 @@ static bool loadScript(char* path, long size) {
     WinKbhit(hWndText);
     TextWinPrintf("Reading script file \"%s\":\n", path);
     setEditTarget(path, 0);
+    ConsGCScope scanning(1);   // the reader and the checkers hold cells in native locals
     importsNeeded = false;
     parseScript(path, size);
     if (importsNeeded) return false;
@@ -75,10 +87,7 @@ static bool loadScript(char* path, long size) {
 
 void loadScriptsFrom(int n) {
     for (int i = n < 1 ? 1 : n; i < scriptsLoaded; i++) {
-        std::time_t time;
-        long size;
-        fileStatus(scriptList[i], &time, &size);
-        if (time != scriptTime[i]) {
+        if (modificationTime(scriptList[i]) != scriptTime[i]) {
             dropModulesFrom(i - 1);
             scriptsLoaded = i;
             break;
@@ -87,8 +96,10 @@ void loadScriptsFrom(int n) {
     for (int i = scriptsLoaded; i < model::numModules; i++) awaitingImports[i] = false;
 
     while (scriptsLoaded < scriptCount) {
+        std::time_t seconds;
         long size;
-        fileStatus(scriptList[scriptsLoaded], &scriptTime[scriptsLoaded], &size);
+        fileStatus(scriptList[scriptsLoaded], &seconds, &size);
+        scriptTime[scriptsLoaded] = modificationTime(scriptList[scriptsLoaded]);
         if (scriptsLoaded > 0) startNewModule();
         if (loadScript(scriptList[scriptsLoaded], size)) {
             scriptsLoaded++;
@@ -104,7 +115,7 @@ void loadScriptsFrom(int n) {
 // Moves entry from to the front of the unread part, shifting those between one place on.
 static void moveToUnread(int from) {
     char* name = scriptList[from];
-    std::time_t time = scriptTime[from];
+    std::filesystem::file_time_type time = scriptTime[from];
     bool waiting = awaitingImports[from];
     for (int k = from; k > scriptsLoaded; k--) {
         scriptList[k] = scriptList[k - 1];

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__linux__) && defined(KOLU_PROGRAM)
+// The program reads the whole prelude at start-up: far too slow when every allocation collects.
+#if defined(__linux__) && defined(KOLU_PROGRAM) && !defined(KOLU_GC_EVERY_ALLOC)
 
 #include <fcntl.h>
 #include <poll.h>
