@@ -200,6 +200,7 @@ TEST_F(CompileDefns, PromptExpression) {
 
 // The offsets of one function are limited: a where of 1100 values is an ordinary error.
 TEST_F(CompileDefns, TooManyLocalValues) {
+    if (KOLU_SMALL_MODEL) GTEST_SKIP() << "the small heap does not hold 1100 values reliably";
     std::string script = "f x = v1099\n  where\n    v0 = x\n";
     for (int i = 1; i < 1100; i++) script += "    v" + std::to_string(i) + " = v" + std::to_string(i - 1) + "\n";
     EXPECT_EQ(compile(script), errorAt(0, "Compiled code too complex"));
@@ -209,9 +210,12 @@ TEST_F(CompileDefns, TooManyLocalValues) {
 // script compiles into the same words.
 TEST_F(CompileDefns, RecoversTheCodeStoreAfterAnError) {
     int before = codeMark;
-    std::string script = "a = 'a'\nf x = v1099\n  where\n    v0 = x\n";
-    for (int i = 1; i < 1100; i++) script += "    v" + std::to_string(i) + " = v" + std::to_string(i - 1) + "\n";
-    ASSERT_NE(compile(script), "");
+    // More guards than one sequence has labels: an error after code was emitted, in a script
+    // small enough for either model's heap.
+    std::string script = "a = 'a'\nf x";
+    for (int i = 0; i < 120; i++) script += "\n  | x = 'd'";
+    script += "\n";
+    ASSERT_EQ(compile(script), errorAt(0, "Compiled code too complex"));
     EXPECT_GT(codeMark, before);
     again();
     EXPECT_EQ(codeMark, before);

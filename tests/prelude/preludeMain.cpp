@@ -76,6 +76,9 @@ int main(int argc, char** argv) {
         std::cerr << "usage: " << argv[0] << " [GoogleTest options] PRELUDE-FILE...\n";
         return 2;
     }
+    // Beside the prelude, the largest test (a list literal of 10000 elements) keeps about 12
+    // cells an element live.
+    if (!KOLU_SMALL_MODEL) testHeapCells = 300000;
     ensureInstalled();
     std::filesystem::path dir = uniqueTempDir("koluPreludeTest");
     std::string path = joinedPrelude(argc - 1, argv + 1, dir);

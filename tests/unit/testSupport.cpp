@@ -36,10 +36,12 @@ void ensureInstalled() {
     installed = true;
     // Large enough for the collector's stress test of a 100000-element chain where the
     // model allows it.
-    heapSize = KOLU_SMALL_MODEL ? model::maxHeapSize : 150000;
+    heapSize = testHeapCells != 0 ? testHeapCells : KOLU_SMALL_MODEL ? model::maxHeapSize : 150000;
     everybody(CTRL_INSTALL);
     everybody(CTRL_RESET);
 }
+
+int testHeapCells = 0;
 
 std::filesystem::path uniqueTempDir(const std::string& stem) {
     static std::mt19937_64 random(std::random_device{}() ^

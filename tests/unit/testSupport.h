@@ -14,6 +14,8 @@
 // Installs every module once (heap, tables, console in memory) for the whole test program.
 // Every test that needs the heap or the tables calls it first; install runs only once.
 void ensureInstalled();
+// The heap cells the install gives the test program; 0 takes the size unit tests need.
+extern int testHeapCells;
 
 // A new empty folder under the system's temporary folder, named after stem. Its name is unique
 // even when several test programs (both data models, say) run at once.
