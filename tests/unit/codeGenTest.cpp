@@ -186,6 +186,7 @@ TEST_F(CodeGen, IntegerLiteralKeepsItsDigits) {
 TEST_F(CodeGen, LongListLiteralTakesNoFramePerElement) {
     // The small store holds about 4600 elements of six words each.
     const int n = KOLU_SMALL_MODEL ? 3000 : 10000;
+    ConsGCScope scanning(1);   // both terms are held in locals while the other is built
     Cell e = nameNil;
     {
         BulkAllocation bulk;
