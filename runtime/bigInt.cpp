@@ -292,18 +292,17 @@ Cell magnitudeSubtract(Cell x, Cell y) {
 
 namespace {
 
-// Division by a one-digit divisor w: one pass over a most-significant-first copy of u whose
-// cells become the quotient's. The remainder cell is made first and kept in bigRemainder.
-Cell divideByDigit(Cell u, long w) {
-    bigRemainder = pair(mkDigit(0), NIL);
-    Cell msFirst = reversedCopy(u);
+// Divides a digit chain, most significant first, by a divisor below the base, in place: its
+// cells become the quotient, least significant first and without leading zeros (the cells
+// of those are dropped); the remainder goes to r.
+static Cell divideChainInPlace(Cell msFirst, Wide w, Wide& r) {
     Cell quotient = NIL;
-    long r = 0;
+    r = 0;
     while (msFirst != NIL) {
         Cell link = msFirst;
         msFirst = snd(msFirst);
         r = r * base + digit(link);
-        long q = r / w;
+        Wide q = r / w;
         r %= w;
         if (q != 0 || quotient != NIL) {
             fst(link) = mkDigit(q);
@@ -311,6 +310,16 @@ Cell divideByDigit(Cell u, long w) {
             quotient = link;
         }
     }
+    return quotient;
+}
+
+// Division by a one-digit divisor w: one pass over a most-significant-first copy of u whose
+// cells become the quotient's. The remainder cell is made first and kept in bigRemainder.
+Cell divideByDigit(Cell u, long w) {
+    bigRemainder = pair(mkDigit(0), NIL);
+    Cell msFirst = reversedCopy(u);
+    Wide r = 0;
+    Cell quotient = divideChainInPlace(msFirst, w, r);
     if (r == 0) bigRemainder = NIL;
     else fst(bigRemainder) = mkDigit(r);
     return quotient;
@@ -429,21 +438,9 @@ Cell magnitudeDivide(Cell u, Cell v) {
 
     // The remainder is the window divided by h, most significant first; leading zeros go.
     Cell msFirst = reverseInPlace(window);
-    Cell remainder = NIL;
     Wide r = 0;
-    while (msFirst != NIL) {
-        Cell link = msFirst;
-        msFirst = snd(msFirst);
-        r = r * base + digit(link);
-        Wide d = r / h;
-        r %= h;
-        if (d != 0 || remainder != NIL) {
-            fst(link) = mkDigit(d);
-            snd(link) = remainder;
-            remainder = link;
-        }
-    }
-    bigRemainder = remainder;
+    bigRemainder = divideChainInPlace(msFirst, h, r);
+    assert(r == 0);
     return quotient;
 }
 

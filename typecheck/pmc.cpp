@@ -166,14 +166,16 @@ static bool mayFallThrough(Cell rhs) {
     return isTagged(rhs, TAG_GUARDED);
 }
 
-// The alternatives of a local value: the first one's right-hand side, falling back on the
-// next ones only while a right-hand side may fall through.
-static Cell pmcRhsChain(int co, List scope, List alts) {
+// The right-hand sides of a list's elements compiled in turn, each one after the first taken
+// (through TAG_FATBAR) only while the one before may fall through.
+template <typename ScopeOf, typename RhsOf>
+static Cell fallBackChain(int co, List elements, ScopeOf scopeOf, RhsOf rhsOf) {
     Cell result = NIL, hole = NIL;
     for (;;) {
-        Cell t = pmcTerm(co, scope, snd(fst(alts)));
-        alts = snd(alts);
-        if (alts == NIL || !mayFallThrough(t)) {
+        Cell e = fst(elements);
+        Cell t = pmcTerm(co, scopeOf(e), rhsOf(e));
+        elements = snd(elements);
+        if (elements == NIL || !mayFallThrough(t)) {
             attach(result, hole, t);
             return result;
         }
@@ -182,6 +184,12 @@ static Cell pmcRhsChain(int co, List scope, List alts) {
         attach(result, hole, node);
         hole = choice;
     }
+}
+
+// The alternatives of a local value: the first one's right-hand side, falling back on the
+// next ones only while a right-hand side may fall through.
+static Cell pmcRhsChain(int co, List scope, List alts) {
+    return fallBackChain(co, alts, [scope](Cell) { return scope; }, [](Cell alt) { return snd(alt); });
 }
 
 // Compiles a local function's alternatives with the enclosing frame's offsets counted as
@@ -459,22 +467,7 @@ static List addToGroup(Cell d, Cell row, List groups) {
 
 // Rows without columns: each right-hand side in turn, the next one only while the one before
 // may fall through.
-static Cell joinRows(int co, List rows) {
-    Cell result = NIL, hole = NIL;
-    for (;;) {
-        Cell row = fst(rows);
-        Cell t = pmcTerm(co, rowScope(row), rowRhs(row));
-        rows = snd(rows);
-        if (rows == NIL || !mayFallThrough(t)) {
-            attach(result, hole, t);
-            return result;
-        }
-        Cell choice = pair(t, NIL);
-        Cell node = pair(TAG_FATBAR, choice);
-        attach(result, hole, node);
-        hole = choice;
-    }
-}
+static Cell joinRows(int co, List rows) { return fallBackChain(co, rows, rowScope, rowRhs); }
 
 static Cell firstOffset(Cell row) { return fst(rowOffs(row)); }
 
