@@ -318,8 +318,13 @@ primitive ioeGetFileName :: IOError -> Maybe FilePath
 instance Eq Char where
     (==) = primEqChar
 
+-- The comparisons straight from the primitive, not through compare and (/=).
 instance Ord Char where
     compare = primCmpChar
+    x <  y = case primCmpChar x y of { LT -> True;  _ -> False }
+    x <= y = case primCmpChar x y of { GT -> False; _ -> True }
+    x >= y = case primCmpChar x y of { LT -> False; _ -> True }
+    x >  y = case primCmpChar x y of { GT -> True;  _ -> False }
 
 instance Enum Char where
     toEnum = primIntToChar
@@ -343,6 +348,10 @@ instance Eq Int where
 
 instance Ord Int where
     compare = primCmpInt
+    x <  y = case primCmpInt x y of { LT -> True;  _ -> False }
+    x <= y = case primCmpInt x y of { GT -> False; _ -> True }
+    x >= y = case primCmpInt x y of { LT -> False; _ -> True }
+    x >  y = case primCmpInt x y of { GT -> True;  _ -> False }
 
 instance Num Int where
     (+) = primPlusInt
@@ -397,6 +406,10 @@ instance Eq Integer where
 
 instance Ord Integer where
     compare = primCmpInteger
+    x <  y = case primCmpInteger x y of { LT -> True;  _ -> False }
+    x <= y = case primCmpInteger x y of { GT -> False; _ -> True }
+    x >= y = case primCmpInteger x y of { LT -> False; _ -> True }
+    x >  y = case primCmpInteger x y of { GT -> True;  _ -> False }
 
 instance Num Integer where
     (+) = primPlusInteger
