@@ -60,10 +60,10 @@ class Eq a => Ord a where
     compare x y | x == y    = EQ
                 | x <= y    = LT
                 | otherwise = GT
-    x <= y = compare x y /= GT
-    x <  y = compare x y == LT
-    x >= y = compare x y /= LT
-    x >  y = compare x y == GT
+    x <= y = case compare x y of { GT -> False; _ -> True }
+    x <  y = case compare x y of { LT -> True;  _ -> False }
+    x >= y = case compare x y of { LT -> False; _ -> True }
+    x >  y = case compare x y of { GT -> True;  _ -> False }
     max x y = if x <= y then y else x
     min x y = if x <= y then x else y
 
@@ -318,13 +318,8 @@ primitive ioeGetFileName :: IOError -> Maybe FilePath
 instance Eq Char where
     (==) = primEqChar
 
--- The comparisons straight from the primitive, not through compare and (/=).
 instance Ord Char where
     compare = primCmpChar
-    x <  y = case primCmpChar x y of { LT -> True;  _ -> False }
-    x <= y = case primCmpChar x y of { GT -> False; _ -> True }
-    x >= y = case primCmpChar x y of { LT -> False; _ -> True }
-    x >  y = case primCmpChar x y of { GT -> True;  _ -> False }
 
 instance Enum Char where
     toEnum = primIntToChar
@@ -348,10 +343,6 @@ instance Eq Int where
 
 instance Ord Int where
     compare = primCmpInt
-    x <  y = case primCmpInt x y of { LT -> True;  _ -> False }
-    x <= y = case primCmpInt x y of { GT -> False; _ -> True }
-    x >= y = case primCmpInt x y of { LT -> False; _ -> True }
-    x >  y = case primCmpInt x y of { GT -> True;  _ -> False }
 
 instance Num Int where
     (+) = primPlusInt
@@ -406,10 +397,6 @@ instance Eq Integer where
 
 instance Ord Integer where
     compare = primCmpInteger
-    x <  y = case primCmpInteger x y of { LT -> True;  _ -> False }
-    x <= y = case primCmpInteger x y of { GT -> False; _ -> True }
-    x >= y = case primCmpInteger x y of { LT -> False; _ -> True }
-    x >  y = case primCmpInteger x y of { GT -> True;  _ -> False }
 
 instance Num Integer where
     (+) = primPlusInteger
