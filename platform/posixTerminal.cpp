@@ -330,20 +330,6 @@ bool termOpen(int& rows, int& columns, int& startRow) {
     return true;
 }
 
-void termClose(TextWindowRecord* w) {
-    if (!opened) return;
-    if (rawActive) {
-        rendition(plainAttribute);
-        moveTo(w->cursorX, w->cursorY);
-        if (w->cursorX != 1) put("\r\n");
-        put("\x1b[?25h");
-        if (caretShape == 0) put("\x1b[0 q");
-        flushOut();
-        ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes);
-        rawActive = 0;
-    }
-    opened = false;
-}
 
 void termHandOver(TextWindowRecord* w) {
     if (!opened || !rawActive) return;
@@ -355,6 +341,11 @@ void termHandOver(TextWindowRecord* w) {
     flushOut();
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes);
     rawActive = 0;
+}
+
+void termClose(TextWindowRecord* w) {
+    termHandOver(w);
+    opened = false;
 }
 
 void termTakeBack(TextWindowRecord* w) {

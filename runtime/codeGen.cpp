@@ -307,19 +307,26 @@ static void makeGuard(Cell guard, int co, Label f, Label next, Label k) {
     make(snd(guard), co, f, k);
 }
 
+// Makes each element of a non-empty list in turn with step(element, next, join): a failure
+// in one goes on to the next, the last one's to f; all of them continue at k.
+template <typename Step>
+static void makeInTurn(List xs, Label f, Label k, Step step) {
+    Label l = newLabel(k);
+    for (; snd(xs) != NIL; xs = snd(xs)) {
+        Label next = newLabel(LABEL_FALL_THROUGH);
+        int d = stackDepth;
+        step(fst(xs), next, l);
+        placeLabel(next);
+        stackDepth = d;
+    }
+    step(fst(xs), f, k);
+    if (k == LABEL_FALL_THROUGH) placeLabel(l);
+}
+
 // Guarded right-hand sides in order; when every guard fails control goes to f.
 static void makeGuards(List gs, int co, Label f, Label k) {
     if (gs == NIL) internal("make");
-    Label l = newLabel(k);
-    for (; snd(gs) != NIL; gs = snd(gs)) {
-        Label h = newLabel(LABEL_FALL_THROUGH);
-        int d = stackDepth;
-        makeGuard(fst(gs), co, f, h, l);
-        placeLabel(h);
-        stackDepth = d;
-    }
-    makeGuard(fst(gs), co, f, f, k);
-    if (k == LABEL_FALL_THROUGH) placeLabel(l);
+    makeInTurn(gs, f, k, [co, f](Cell g, Label next, Label join) { makeGuard(g, co, f, next, join); });
 }
 
 // ------------------------------------------------ cases
@@ -342,16 +349,7 @@ static void makeCase(Cell e, int co, Label f, Label k) {
     if (alts == NIL) internal("make");
     make(scrutinee, co, LABEL_NO_FAILURE, LABEL_FALL_THROUGH);
     emitEval();
-    Label l = newLabel(k);
-    for (; snd(alts) != NIL; alts = snd(alts)) {
-        Label g = newLabel(LABEL_FALL_THROUGH);
-        int d = stackDepth;
-        makeAlternative(fst(alts), co, f, g, l);
-        placeLabel(g);
-        stackDepth = d;
-    }
-    makeAlternative(fst(alts), co, f, f, k);
-    if (k == LABEL_FALL_THROUGH) placeLabel(l);
+    makeInTurn(alts, f, k, [co, f](Cell a, Label next, Label join) { makeAlternative(a, co, f, next, join); });
 }
 
 // A test of the scrutinee against a numeric literal or an n+k pattern, by the pattern-match
