@@ -36,12 +36,8 @@ protected:
     std::string compiled(const std::string& script) {
         return orError([&] {
             ConsGCScope scanning(1);
-            resetModules();
             resetCompiler();
-            openScript("t.hs", script);
-            parseInput(TK_SCRIPT);
-            checkDefns();
-            typeCheckDefns();
+            typeCheckScript(script);
             compileDefns();
             sp = -1;
             return std::string();

@@ -378,11 +378,7 @@ TEST_F(InferTest, BindingsKeepPatternScopesApart) {
     for (const auto& c : cases) {
         std::string got = orError([&] {
             ConsGCScope scanning(1);
-            resetModules();
-            openScript("t.hs", c.script);
-            parseInput(TK_SCRIPT);
-            checkDefns();
-            typeCheckDefns();
+            typeCheckScript(c.script);
             sp = -1;
             Name f = findName(findText("f"));
             return f == 0 ? std::string("(no f)") : printed(printType, name(f).type);

@@ -42,11 +42,7 @@ protected:
                        std::string (*show)(Cell) = printedTree) {
         return orError([&] {
             ConsGCScope scanning(1);
-            resetModules();
-            openScript("t.hs", script);
-            parseInput(TK_SCRIPT);
-            checkDefns();
-            typeCheckDefns();
+            typeCheckScript(script);
             sp = -1;
             Cell b = translatedBinding(v);
             if (b == NIL) return std::string("(no binding ") + v + ")";

@@ -11,6 +11,7 @@
 #include "tests/unit/inputSupport.h"
 #include "toplevel/broadcast.h"
 #include "typecheck/subst.h"
+#include "typecheck/typeCheck.h"
 #include "typecheck/wellKnown.h"
 
 // The program's main has read and checked the prelude named on its command line, with no
@@ -46,6 +47,16 @@ protected:
             sp = -1;
             return std::string();
         });
+    }
+
+    // Reads script as t.hs, checks it and type-checks it, as loading does before it compiles;
+    // for use inside orError with the native-stack scan on.
+    void typeCheckScript(const std::string& script) {
+        resetModules();   // as the reading of every script starts
+        openScript("t.hs", script);
+        parseInput(TK_SCRIPT);
+        checkDefns();
+        typeCheckDefns();
     }
 
     // Starts over for the next case of a table: what the last script entered is dropped.

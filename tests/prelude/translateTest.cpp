@@ -21,11 +21,7 @@ protected:
     std::string groupOf(const std::string& script, const char* v) {
         return orError([&] {
             ConsGCScope scanning(1);
-            resetModules();
-            openScript("t.hs", script);
-            parseInput(TK_SCRIPT);
-            checkDefns();
-            typeCheckDefns();
+            typeCheckScript(script);
             std::string found = "(no binding " + std::string(v) + ")";
             for (List gs = valDefns; gs != NIL; gs = snd(gs)) {
                 fst(gs) = translateBindings(fst(gs));

@@ -19,11 +19,7 @@ protected:
     std::string typed(const std::string& script) {
         return orError([&] {
             ConsGCScope scanning(1);
-            resetModules();
-            openScript("t.hs", script);
-            parseInput(TK_SCRIPT);
-            checkDefns();
-            typeCheckDefns();
+            typeCheckScript(script);
             sp = -1;
             return std::string();
         });

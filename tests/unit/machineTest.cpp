@@ -2,9 +2,7 @@
 // literals, failures and their catch, and deep recursion on the native stack.
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -698,35 +696,10 @@ void onSmallStack(ThreadRun* run) {
     }
 }
 
-#ifdef _WIN32
-DWORD WINAPI smallStackThread(LPVOID p) {
-    onSmallStack(static_cast<ThreadRun*>(p));
-    return 0;
-}
-#endif
-
 TEST_F(DeepRecursion, OnASmallNativeStackTheGuardComesFirst) {
     ThreadRun run{this};
     char* mainLimit = nativeStackLimit;
-#ifdef _WIN32
-    HANDLE thread = CreateThread(nullptr, smallStack, smallStackThread, &run, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    ASSERT_NE(thread, nullptr);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-#else
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, smallStack);
-    auto body = [](void* p) -> void* {
-        onSmallStack(static_cast<ThreadRun*>(p));
-        return nullptr;
-    };
-    pthread_t thread;
-    int created = pthread_create(&thread, &attr, body, &run);
-    pthread_attr_destroy(&attr);
-    ASSERT_EQ(created, 0);
-    pthread_join(thread, nullptr);
-#endif
+    ASSERT_TRUE(runOnThread(smallStack, [](void* p) { onSmallStack(static_cast<ThreadRun*>(p)); }, &run));
     nativeStackLimit = mainLimit;
     EXPECT_TRUE(run.limitSet);
     EXPECT_FALSE(run.escaped);

@@ -1,12 +1,6 @@
 // Tests of the native-stack depth guard: recursive walks over deep trees on a small stack.
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <pthread.h>
-#endif
-
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -63,13 +57,6 @@ void runWalk(SmallStackRun* r) {
 
 constexpr std::size_t smallStack = 128 * 1024;
 
-#ifdef _WIN32
-DWORD WINAPI walkThread(LPVOID p) {
-    runWalk(static_cast<SmallStackRun*>(p));
-    return 0;
-}
-#endif
-
 // Runs walk on a tree of that nesting and depth on a thread with a 128 KB native stack whose
 // depth guard is set for that thread; the main thread's limit is restored afterwards. A walk
 // that recursed without the guard would run off the end of that stack within a few thousand
@@ -80,29 +67,7 @@ SmallStackRun walkOnSmallStack(void (*walk)(Cell), Nesting nesting, int depth) {
     run.nesting = nesting;
     run.depth = depth;
     char* mainLimit = nativeStackLimit;
-#ifdef _WIN32
-    // The size must be the stack's reservation: as a commit size the thread would get the
-    // program's default reservation (a megabyte or more) instead.
-    HANDLE thread = CreateThread(nullptr, smallStack, walkThread, &run, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    EXPECT_NE(thread, nullptr);
-    if (thread != nullptr) {
-        WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
-    }
-#else
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, smallStack);
-    auto body = [](void* p) -> void* {
-        runWalk(static_cast<SmallStackRun*>(p));
-        return nullptr;
-    };
-    pthread_t thread;
-    int created = pthread_create(&thread, &attr, body, &run);
-    EXPECT_EQ(created, 0);
-    if (created == 0) pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-#endif
+    EXPECT_TRUE(runOnThread(smallStack, [](void* p) { runWalk(static_cast<SmallStackRun*>(p)); }, &run));
     nativeStackLimit = mainLimit;
     return run;
 }

@@ -1,6 +1,12 @@
 // Shared set-up of the unit tests: one installed interpreter per test program.
 #include "tests/unit/testSupport.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <pthread.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -70,4 +76,47 @@ std::string printedWith(void (*print)(FILE*, Cell), Cell x) {
     std::string s(stdstrbuff, StrInx);
     StrInx = 0;
     return s;
+}
+
+namespace {
+struct ThreadBody {
+    void (*body)(void*);
+    void* arg;
+};
+
+#ifdef _WIN32
+DWORD WINAPI threadStart(LPVOID p) {
+    auto* r = static_cast<ThreadBody*>(p);
+    r->body(r->arg);
+    return 0;
+}
+#endif
+}  // namespace
+
+bool runOnThread(std::size_t stackBytes, void (*body)(void*), void* arg) {
+    ThreadBody run{body, arg};
+#ifdef _WIN32
+    // The size must be the stack's reservation: as a commit size the thread would get the
+    // program's default reservation (a megabyte or more) instead.
+    HANDLE thread = CreateThread(nullptr, stackBytes, threadStart, &run, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread == nullptr) return false;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return true;
+#else
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, stackBytes);
+    auto start = [](void* p) -> void* {
+        auto* r = static_cast<ThreadBody*>(p);
+        r->body(r->arg);
+        return nullptr;
+    };
+    pthread_t thread;
+    int created = pthread_create(&thread, &attr, start, &run);
+    pthread_attr_destroy(&attr);
+    if (created != 0) return false;
+    pthread_join(thread, nullptr);
+    return true;
+#endif
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,9 @@
 // Installs every module once (heap, tables, console in memory) for the whole test program.
 // Every test that needs the heap or the tables calls it first; install runs only once.
 void ensureInstalled();
+// Runs body(arg) on a new thread whose native stack is stackBytes, and waits for it; false
+// when the thread could not be started.
+bool runOnThread(std::size_t stackBytes, void (*body)(void*), void* arg);
 // The heap cells the install gives the test program; 0 takes the size unit tests need.
 extern int testHeapCells;
 
