@@ -236,8 +236,14 @@ void primPutStr(int b) {
 void primHPutStr(int b) {
     int slot = handleArg(b, SOURCE + 1);
     if (!writable(slot)) return illegal(b);
-    writeString(b, SOURCE, [slot](int c) { WinPutc(hWndText, c, handles[slot].hfp); });
-    consoleFlush(handles[slot].hfp);
+    std::FILE* f = handles[slot].hfp;
+    writeString(b, SOURCE, [f](int c) { WinPutc(hWndText, c, f); });
+    consoleFlush(f);
+    // A file that could not take the text is no success (the console's streams never fail here).
+    if (slot > HSTDERR && f != nullptr && std::ferror(f)) {
+        std::clearerr(f);
+        return illegal(b);
+    }
     succeed(b, nameUnit);
 }
 
