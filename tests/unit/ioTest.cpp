@@ -267,15 +267,14 @@ TEST_F(Io, EndOfFileIsTheNextReadsAndTheIndicatorIsNotSticky) {
 }
 
 TEST_F(Io, AHandleArgumentThatIsNoHandleFailsTheFrame) {
-    Cell stale = open(dir / "s", HANDLE_WRITE);
-    int slot = static_cast<int>(snd(stale));
+    // The last is a copy of standard output's cell: the same contents, but not the handle. Had
+    // hClose taken one, "closed" would be written and no error follow.
     const std::vector<G> notHandles = {I(3), G(mkChar('c')), G::tagged(TAG_HANDLE, mkInt(99)),
-                                       G::tagged(TAG_HANDLE, static_cast<Cell>(slot))};
+                                       G::tagged(TAG_HANDLE, static_cast<Cell>(HSTDOUT))};
     for (const G& h : notHandles) {
-        std::string text = run(A(prim("hClose"), {h}));
-        EXPECT_NE(text.find("Program execution error: {hClose"), std::string::npos) << text;
+        std::string text = run(then(A(prim("hClose"), {h}), A(prim("putStr"), {str("closed")})));
+        EXPECT_EQ(text.rfind("\nProgram execution error: {hClose", 0), 0u) << text;
     }
-    EXPECT_NE(handles[slot].hmode, HANDLE_CLOSED) << "a copy of a handle's cell is not its handle";
 }
 
 // ---------------------------------------------------------------- the console
