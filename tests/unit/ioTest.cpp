@@ -1,6 +1,7 @@
 // Tests of the I/O driver and primitives: programs built as graphs, run by ioExecute on the console and on files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -123,11 +124,14 @@ protected:
         std::ofstream out(p, std::ios::binary | std::ios::trunc);
         out << text;
     }
+    // The file's characters; the carriage returns a Windows text stream writes are dropped.
     static std::string readText(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
-        return s.str();
+        std::string text = s.str();
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return text;
     }
 
 private:
