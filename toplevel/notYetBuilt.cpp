@@ -36,13 +36,6 @@ void notAvailable(const char* what) {
 // The routines of the array, reference, state-thread, I/O and record primitives: a script
 // that reaches one ends the command with an honest error instead of a wrong value.
 
-void arraysNotYet(int) { errorReport(0, "Sorry, arrays are not available yet in this version of Kolu"); }
-void referencesNotYet(int) {
-    errorReport(0, "Sorry, references are not available yet in this version of Kolu");
-}
-void stateThreadsNotYet(int) {
-    errorReport(0, "Sorry, state threads are not available yet in this version of Kolu");
-}
 void ioExecute() { notAvailable("running I/O programs"); }
 void ioNotYet(int) { errorReport(0, "Sorry, input and output are not available yet in this version of Kolu"); }
 void recordsNotYet(int) {
