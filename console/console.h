@@ -70,6 +70,10 @@ char* WinGets(ConsoleWnd w, char* line);
 // piped lines of any length), each followed by a newline, and EOF at the end of a piped standard
 // input or at Ctrl+D on an empty line, which the command reader takes as :quit.
 int WinGetc(ConsoleWnd w, FILE* stream);
+// Whether the next read of standard input finds its end: no key waits, no line is being handed
+// out, and the input has ended. The stream view looks at the next byte (waiting for it) and puts
+// it back; the terminal's input ends only when it hangs up.
+bool consoleInputEnded(ConsoleWnd w);
 int WinAllowBreak(ConsoleWnd w);
 // Abandons the line being edited: clears editing and editLine and restores the caret. WinGets
 // calls it itself when a Stop or a window command leaves it by an exception.

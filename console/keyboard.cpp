@@ -286,6 +286,18 @@ char* WinGets(ConsoleWnd w, char* line) {
 
 // ------------------------------------------------ standard input
 
+bool consoleInputEnded(ConsoleWnd w) {
+    if (!w) {
+        int c = std::getchar();
+        if (c == EOF) return true;
+        std::ungetc(c, stdin);
+        return false;
+    }
+    if (w->keyCount > 0 || w->readIndex >= 0) return false;
+    if (w->view == ViewKind::stream) return streamInputEnded(w);
+    return w->inputEnded;
+}
+
 // Hands out standard input one character at a time from edited lines, each ending in a newline;
 // a finished line enters the history when the next one is begun. EOF at the end of the input,
 // which the command reader takes as :quit; Ctrl+D on an empty line gives one EOF (the terminal

@@ -173,6 +173,23 @@ bool streamReadLine(TextWindowRecord* w, char* line) {
     return true;
 }
 
+// Looks at the next byte of the input, waiting for it, and puts it back: whether the input has
+// ended there.
+bool streamInputEnded(TextWindowRecord* w) {
+    if (w->inputEnded || !w->in) {
+        w->inputEnded = true;
+        return true;
+    }
+    streamFlush(w, true);
+    int c = readByte(w);
+    if (c == EOF) {
+        w->inputEnded = true;
+        return true;
+    }
+    std::ungetc(c, w->in);
+    return false;
+}
+
 // Reads one key: one character, decoded from UTF-8 (a byte that does not go on the sequence is
 // left for the next key).
 int streamGetKey(TextWindowRecord* w) {

@@ -70,6 +70,7 @@ void streamClearedToEol(TextWindowRecord* w, int count);
 void streamFlush(TextWindowRecord* w, bool partial);  // partial: also the unfinished line
 bool streamReadLine(TextWindowRecord* w, char* line); // false at the end of the input
 int streamGetKey(TextWindowRecord* w);                // EOF at the end of the input
+bool streamInputEnded(TextWindowRecord* w);           // the next byte, looked at and put back, is the end
 
 // ---------------------------------------------------------------- what the model tells its view
 

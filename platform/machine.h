@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@ bool isRegularFile(const char* path);
 
 // The modification time and size of an existing file; false (nothing set) when it is missing.
 bool fileTimeAndSize(const char* path, std::time_t* time, long* size);
+
+// Whether path names the very file that stream has open, however it is spelled (the same
+// device and inode; on Windows the same volume and file index); false when path names no file.
+bool sameOpenFile(const char* path, std::FILE* stream);
 
 // The longest path, in characters, that the platform's file calls accept: its own limit
 // less the terminating NUL.

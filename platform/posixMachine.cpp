@@ -31,6 +31,12 @@ bool fileTimeAndSize(const char* path, std::time_t* time, long* size) {
     return true;
 }
 
+bool sameOpenFile(const char* path, std::FILE* stream) {
+    struct stat named, open;
+    if (stream == nullptr || stat(path, &named) != 0 || fstat(fileno(stream), &open) != 0) return false;
+    return named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
 const std::size_t pathLengthLimit = PATH_MAX - 1;
 
 // The current directory, however long; false when it cannot be found.

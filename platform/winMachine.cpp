@@ -1,6 +1,7 @@
 // File status, full paths, the editor's process and the stack's extent on Windows.
 #include <windows.h>
 
+#include <io.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -21,6 +22,23 @@ bool fileTimeAndSize(const char* path, std::time_t* time, long* size) {
     *time = st.st_mtime;
     *size = static_cast<long>(st.st_size);
     return true;
+}
+
+// Files are the same when their volume serial number and file index agree; the name is
+// opened without any access right, so a file that another stream holds is still reachable.
+bool sameOpenFile(const char* path, std::FILE* stream) {
+    if (stream == nullptr) return false;
+    HANDLE open = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    if (open == INVALID_HANDLE_VALUE) return false;
+    HANDLE named = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION a, b;
+    bool same = GetFileInformationByHandle(named, &a) && GetFileInformationByHandle(open, &b) &&
+                a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+                a.nFileIndexLow == b.nFileIndexLow;
+    CloseHandle(named);
+    return same;
 }
 
 const std::size_t pathLengthLimit = MAX_PATH - 1;

@@ -94,6 +94,7 @@ constexpr int maxTupleInstances = KOLU_SMALL_MODEL ? 3 : 5;   // widest tuple wi
 constexpr int numModules = 64;
 constexpr int numExt = 100;
 constexpr int numHandles = 20;
+constexpr int fileNameLength = KOLU_SMALL_MODEL ? 256 : 260;   // characters of a program's file name
 constexpr int tyconHashSize = 256;
 constexpr int nameHashSize = 256;
 constexpr int textHashSize = 512;

@@ -5,6 +5,7 @@
 #include "runtime/bigInt.h"
 #include "runtime/control.h"
 #include "runtime/gc.h"
+#include "runtime/io.h"
 #include "runtime/numbers.h"
 #include "runtime/text.h"
 #include "runtime/valuePrinter.h"
@@ -73,17 +74,21 @@ PrimitiveEntry primitives[] = {
     {"primShowsInt", 3, primShows}, {"primShowsInteger", 3, primShows}, {"primShowsFloat", 3, primShows},
     {"primShowsDouble", 3, primShows}, {"strict", 2, primStrict}, {"seq", 2, primSeq},
     // I/O
-    {"uncaughtIO", 1, ioNotYet}, {"doneIO", 1, ioNotYet}, {"lunitIO", 3, ioNotYet}, {"runitIO", 3, ioNotYet},
-    {"lbindIO", 4, ioNotYet}, {"rbindIO", 4, ioNotYet}, {"passIO", 4, ioNotYet}, {"getCh", 2, ioNotYet},
-    {"getChar", 2, ioNotYet}, {"hGetChar", 3, ioNotYet}, {"putChar", 3, ioNotYet}, {"hPutChar", 4, ioNotYet},
-    {"putStr", 3, ioNotYet}, {"hPutStr", 4, ioNotYet}, {"hreader", 1, ioNotYet}, {"hGetContents", 3, ioNotYet},
-    {"getContents", 2, ioNotYet}, {"openFile", 4, ioNotYet}, {"stdin", 0, ioNotYet}, {"stdout", 0, ioNotYet},
-    {"stderr", 0, ioNotYet}, {"hIsEOF", 3, ioNotYet}, {"hFlush", 3, ioNotYet}, {"hClose", 3, ioNotYet},
-    {"readFile", 3, ioNotYet}, {"writeFile", 4, ioNotYet}, {"appendFile", 4, ioNotYet},
-    {"userError", 1, ioNotYet}, {"isUserError", 1, ioNotYet}, {"isIllegalError", 1, ioNotYet},
-    {"isAlreadyExists", 1, ioNotYet}, {"isAlreadyInUse", 1, ioNotYet}, {"isFullError", 1, ioNotYet},
-    {"isEOFError", 1, ioNotYet}, {"isPermissionError", 1, ioNotYet}, {"ioeGetHandle", 1, ioNotYet},
-    {"ioeGetFileName", 1, ioNotYet},
+    {"uncaughtIO", 1, primUncaughtIO}, {"doneIO", 1, primDoneIO}, {"lunitIO", 3, primLunitIO},
+    {"runitIO", 3, primRunitIO}, {"lbindIO", 4, primLbindIO}, {"rbindIO", 4, primRbindIO},
+    {"passIO", 4, primPassIO}, {"getCh", 2, primGetCh}, {"getChar", 2, primGetChar},
+    {"hGetChar", 3, primHGetChar}, {"putChar", 3, primPutChar}, {"hPutChar", 4, primHPutChar},
+    {"putStr", 3, primPutStr}, {"hPutStr", 4, primHPutStr}, {"hreader", 1, primHreader},
+    {"hGetContents", 3, primHGetContents}, {"getContents", 2, primGetContents},
+    {"openFile", 4, primOpenFile}, {"stdin", 0, primStdin}, {"stdout", 0, primStdout},
+    {"stderr", 0, primStderr}, {"hIsEOF", 3, primHIsEOF}, {"hFlush", 3, primHFlush},
+    {"hClose", 3, primHClose}, {"readFile", 3, primReadFile}, {"writeFile", 4, primWriteFile},
+    {"appendFile", 4, primAppendFile}, {"userError", 1, primUserError},
+    {"isUserError", 1, primIsUserError}, {"isIllegalError", 1, primIsIllegalError},
+    {"isAlreadyExists", 1, primIsNeverError}, {"isAlreadyInUse", 1, primIsNeverError},
+    {"isFullError", 1, primIsNeverError}, {"isEOFError", 1, primIsNeverError},
+    {"isPermissionError", 1, primIsNeverError}, {"ioeGetHandle", 1, primIoeGetHandle},
+    {"ioeGetFileName", 1, primIoeGetFileName},
     // references and state threads
     {"newRef", 3, primNewRef}, {"getRef", 3, primGetRef}, {"setRef", 4, primSetRef}, {"eqRef", 2, primEqRef},
     {"runST", 1, primRunST}, {"STReturn", 1, primSTReturn}, {"STBind", 3, primSTBind},
@@ -239,6 +244,7 @@ void builtIn(int what) {
     switch (what) {
         case CTRL_RESET:
             printAccumulator = NIL;
+            ioReset();
             break;
         case CTRL_MARK:
             for (Cell& c : consCharTable) c = markExpr(c);

@@ -33,11 +33,9 @@ void notAvailable(const char* what) {
 #include "typecheck/subst.h"
 
 // ---------------------------------------------------------------- primitives (stand-ins)
-// The routines of the array, reference, state-thread, I/O and record primitives: a script
+// The routines of the record primitives: a script
 // that reaches one ends the command with an honest error instead of a wrong value.
 
-void ioExecute() { notAvailable("running I/O programs"); }
-void ioNotYet(int) { errorReport(0, "Sorry, input and output are not available yet in this version of Kolu"); }
 void recordsNotYet(int) {
     errorReport(0, "Sorry, extensible records are not available yet in this version of Kolu");
 }

@@ -8,8 +8,4 @@ void notAvailable(const char* what);
 
 // Stand-in routines of the primitive entries whose modules are not built yet: each ends the
 // command with an error that says so.
-void ioNotYet(int b);
 void recordsNotYet(int b);
-
-// Runs the I/O program on top of the control stack: only says that it cannot yet.
-void ioExecute();

@@ -2,7 +2,8 @@
 #
 # Called by ctest as: cmake -DEXE=... -DEMULATOR=... -DINPUT=dir/NAME.in -DSMALL=0|1
 #                           -DWORKDIR=... -DLIBDIR=... -DOUTDIR=... -P run.cmake
-# The program runs in WORKDIR (the sessions' fixtures). In its output the prelude's folder
+# The program runs in WORKDIR (the sessions' fixtures); with -DFRESH=ON the folder is emptied
+# (made) first, for a session that writes files. In its output the prelude's folder
 # LIBDIR is written <lib> and WORKDIR <dir>, so expectations hold wherever the tree is; a
 # Windows program spells these paths with a drive, backslashes and perhaps another case, so
 # there they are matched without regard to case or separator.
@@ -16,6 +17,10 @@ foreach(var EXE INPUT WORKDIR)
     message(FATAL_ERROR "run.cmake needs -D${var}=...")
   endif()
 endforeach()
+if(FRESH)
+  file(REMOVE_RECURSE ${WORKDIR})
+  file(MAKE_DIRECTORY ${WORKDIR})
+endif()
 if(NOT DEFINED OUTDIR)
   set(OUTDIR ${WORKDIR})
 endif()

@@ -67,7 +67,7 @@ TEST_F(Prompt, TheShapesSession) {
          "*** expression : (==)\n"
          "\n"},
         {"1 + error \"boom\"", "\nProgram error: boom\n\n"},
-        {"main", "Sorry, running I/O programs is not available yet in this version of Kolu.\n\n"},
+        {"main", "hello\n\n"},
     });
 }
 
@@ -188,7 +188,7 @@ TEST_F(Prompt, ValuesPrintWithShowOrTheBuiltInPrinter) {
         {":set -u", ""},
         {"[]", "[] :: [a]\n"},
         // An I/O program is run, never shown with a type.
-        {"main", "Sorry, running I/O programs is not available yet in this version of Kolu.\n\n"},
+        {"main", "hello\n\n"},
         // A failure ends the value's line before the report.
         {"zap1 (error \"no\")", "\nProgram error: no\n\n"},
     });
