@@ -7,6 +7,7 @@
 #include "runtime/primitives.h"
 #include "runtime/valuePrinter.h"
 #include "tests/prelude/compileSupport.h"
+#include "tests/prelude/promptSupport.h"
 #include "toplevel/options.h"
 
 namespace {
@@ -119,6 +120,21 @@ TEST_F(ArraysEvaluation, NoReferenceCrossesAThread) {
         std::string got = shown(line);
         EXPECT_EQ(got.rfind("ERROR: Inferred type is not general enough\n", 0), 0u) << line << "\n" << got;
     }
+}
+
+// References are I/O actions, run at the prompt by the I/O driver.
+class References : public PromptTest {};
+
+TEST_F(References, AreMadeReadWrittenAndComparedInIOPrograms) {
+    const struct {
+        const char* line;
+        const char* shown;
+    } cases[] = {
+        {"newIORef 1 >>= \\r -> writeIORef r 2 >> readIORef r >>= print", "2\n\n"},
+        {"newIORef 'a' >>= \\r -> newIORef 'a' >>= \\s -> print (r == s, r == r)", "(False,True)\n\n"},
+        {":type newIORef True", "newIORef True :: IO (IORef Bool)\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run(c.line), c.shown) << c.line;
 }
 
 }  // namespace
