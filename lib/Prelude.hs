@@ -8,6 +8,7 @@ module Prelude where
 
 infixr 9 .
 infixl 9 !!
+infixl 9 !, //
 infixr 8 ^, ^^, **
 infixl 7 *, /, `quot`, `rem`, `div`, `mod`
 infixl 6 +, -
@@ -331,7 +332,7 @@ instance Enum Char where
 instance Ix Char where
     range (c, d) = [c .. d]
     index b@(c, _) i | inRange b i = fromEnum i - fromEnum c
-                     | otherwise   = error "Ix.index: index out of range"
+                     | otherwise   = error "Ix.index: Index out of range."
     inRange (c, d) i = c <= i && i <= d
 
 instance Bounded Char where
@@ -385,7 +386,7 @@ instance Enum Int where
 instance Ix Int where
     range (m, n) = [m .. n]
     index b@(m, _) i | inRange b i = i - m
-                     | otherwise   = error "Ix.index: index out of range"
+                     | otherwise   = error "Ix.index: Index out of range."
     inRange (m, n) i = m <= i && i <= n
 
 instance Bounded Int where
@@ -434,7 +435,7 @@ instance Enum Integer where
 instance Ix Integer where
     range (m, n) = [m .. n]
     index b@(m, _) i | inRange b i = primIntegerToInt (i - m)
-                     | otherwise   = error "Ix.index: index out of range"
+                     | otherwise   = error "Ix.index: Index out of range."
     inRange (m, n) i = m <= i && i <= n
 
 instance Eq Float where
@@ -1005,6 +1006,123 @@ primPmNpk n x = if fromInt n <= x then Just (x - fromInt n) else Nothing
 
 primPmSub :: Integral a => Int -> a -> a
 primPmSub n x = x - fromInt n
+
+-- ------------------------------------------------ arrays
+
+-- An array holds its bounds and its elements in the order of their offsets; the primitives
+-- build, copy and index it, and take the index arithmetic from here.
+data Array a b
+
+primitive primArray :: [(a, b)] -> (a, a) -> (a -> Int) -> Array a b
+primitive primUpdate :: [(a, b)] -> Array a b -> (a -> Int) -> Array a b
+primitive primAccum :: [(a, c)] -> Array a b -> (b -> c -> b) -> (a -> Int) -> Array a b
+primitive primAccumArray :: [(a, c)] -> (a, a) -> b -> (b -> c -> b) -> (a -> Int) -> Array a b
+primitive primAmap :: (b -> c) -> Array a b -> Array a c
+primitive primSubscript :: ((a, a) -> a -> Int) -> Array a b -> a -> b
+primitive bounds "primBounds" :: Array a b -> (a, a)
+primitive elems "primElems" :: Array a b -> [b]
+
+-- The offset of an index for the builders, which never fails: inside the bounds its index;
+-- outside them -1, but 0 for the lower bound of an empty range, so that the count the
+-- builders take, offset upper - offset lower + 1, is 0 there, and every index outside the
+-- bounds, in whichever component, is refused as out of bounds.
+ixOffset :: Ix a => (a, a) -> a -> Int
+ixOffset b@(l, _) i | inRange b i = index b i
+                    | i == l      = 0
+                    | otherwise   = -1
+
+array :: Ix a => (a, a) -> [(a, b)] -> Array a b
+array b ies = primArray ies b (ixOffset b)
+
+listArray :: Ix a => (a, a) -> [b] -> Array a b
+listArray b vs = array b (zip (range b) vs)
+
+(!) :: Ix a => Array a b -> a -> b
+(!) = primSubscript index
+
+indices :: Ix a => Array a b -> [a]
+indices = range . bounds
+
+assocs :: Ix a => Array a b -> [(a, b)]
+assocs a = zip (indices a) (elems a)
+
+accumArray :: Ix a => (b -> c -> b) -> b -> (a, a) -> [(a, c)] -> Array a b
+accumArray f z b ies = primAccumArray ies b z f (ixOffset b)
+
+(//) :: Ix a => Array a b -> [(a, b)] -> Array a b
+a // ies = primUpdate ies a (ixOffset (bounds a))
+
+accum :: Ix a => (b -> c -> b) -> Array a b -> [(a, c)] -> Array a b
+accum f a ies = primAccum ies a f (ixOffset (bounds a))
+
+ixmap :: (Ix a, Ix b) => (a, a) -> (a -> b) -> Array b c -> Array a c
+ixmap b f a = listArray b (map ((a !) . f) (range b))
+
+instance Functor (Array a) where
+    fmap = primAmap
+
+instance (Ix a, Eq b) => Eq (Array a b) where
+    a == a' = assocs a == assocs a'
+
+instance (Ix a, Ord b) => Ord (Array a b) where
+    compare a a' = compare (assocs a) (assocs a')
+
+instance (Ix a, Show a, Show b) => Show (Array a b) where
+    showsPrec p a = showParen (p > 9) (showString "array " . shows (bounds a) . showChar ' ' . shows (assocs a))
+
+-- ------------------------------------------------ references and state threads
+
+-- A reference of the I/O monad, and one of a state thread with its arrays. A state thread's
+-- action maps a state to its result and the next state; the state only orders the effects,
+-- and runST's type keeps every reference inside the thread that made it.
+data IORef a
+data ST s a
+data STRef s a
+data STArray s i e
+
+primitive newIORef "newRef" :: a -> IO (IORef a)
+primitive readIORef "getRef" :: IORef a -> IO a
+primitive writeIORef "setRef" :: IORef a -> a -> IO ()
+primitive primEqIORef "eqRef" :: IORef a -> IORef a -> Bool
+
+primitive runST :: (forall s. ST s a) -> a
+primitive primReturnST "STReturn" :: a -> ST s a
+primitive primBindST "STBind" :: ST s a -> (a -> ST s b) -> ST s b
+primitive newSTRef "STNew" :: a -> ST s (STRef s a)
+primitive writeSTRef "STAssign" :: STRef s a -> a -> ST s ()
+primitive readSTRef "STDeref" :: STRef s a -> ST s a
+primitive primEqSTRef "STMutVarEq" :: STRef s a -> STRef s a -> Bool
+primitive primNewSTArray "STNewArr" :: (i -> Int) -> (i, i) -> e -> ST s (STArray s i e)
+primitive primReadSTArray "STReadArr" :: ((i, i) -> i -> Int) -> STArray s i e -> i -> ST s e
+primitive primWriteSTArray "STWriteArr" :: ((i, i) -> i -> Int) -> STArray s i e -> i -> e -> ST s ()
+primitive freezeSTArray "STFreeze" :: STArray s i e -> ST s (Array i e)
+primitive primEqSTArray "STArrEq" :: STArray s i e -> STArray s i e -> Bool
+primitive boundsSTArray "primBounds" :: STArray s i e -> (i, i)
+
+newSTArray :: Ix i => (i, i) -> e -> ST s (STArray s i e)
+newSTArray b = primNewSTArray (ixOffset b) b
+
+readSTArray :: Ix i => STArray s i e -> i -> ST s e
+readSTArray = primReadSTArray index
+
+writeSTArray :: Ix i => STArray s i e -> i -> e -> ST s ()
+writeSTArray = primWriteSTArray index
+
+instance Eq (IORef a) where
+    (==) = primEqIORef
+
+instance Monad (ST s) where
+    return = primReturnST
+    (>>=) = primBindST
+
+instance Functor (ST s) where
+    fmap f m = m >>= (return . f)
+
+instance Eq (STRef s a) where
+    (==) = primEqSTRef
+
+instance Eq (STArray s i e) where
+    (==) = primEqSTArray
 
 -- ------------------------------------------------ numbers
 

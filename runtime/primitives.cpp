@@ -1,6 +1,7 @@
 // The primitive table, the shared cells of (:) applied to each character, and the names that the primitives module makes at install.
 #include "runtime/primitives.h"
 
+#include "runtime/arrays.h"
 #include "runtime/bigInt.h"
 #include "runtime/control.h"
 #include "runtime/gc.h"
@@ -22,9 +23,9 @@ PrimitiveEntry primitives[] = {
     {"enToEn", 2, primEnToEn}, {"enFrEn", 1, primEnFrEn}, {"enFrom", 1, primEnFrom}, {"enFrTh", 2, primEnFrTh},
     {"enFrTo", 2, primEnFrTo},
     // arrays
-    {"primArray", 3, arraysNotYet}, {"primUpdate", 3, arraysNotYet}, {"primAccum", 4, arraysNotYet},
-    {"primAccumArray", 5, arraysNotYet}, {"primAmap", 2, arraysNotYet}, {"primSubscript", 3, arraysNotYet},
-    {"primBounds", 1, arraysNotYet}, {"primElems", 1, arraysNotYet}, {"eltUndef", 0, primFail},
+    {"primArray", 3, primArray}, {"primUpdate", 3, primUpdate}, {"primAccum", 4, primAccum},
+    {"primAccumArray", 5, primAccumArray}, {"primAmap", 2, primAmap}, {"primSubscript", 3, primSubscript},
+    {"primBounds", 1, primBounds}, {"primElems", 1, primElems}, {"eltUndef", 0, primFail},
     {"outBounds", 2, primFail},
     // the value printer
     {"print", 3, primPrint}, {"nprint", 3, primNPrint}, {"lprint", 2, primLPrint}, {"nlprint", 2, primNLPrint},
@@ -89,13 +90,12 @@ PrimitiveEntry primitives[] = {
     {"isPermissionError", 1, primIsNeverError}, {"ioeGetHandle", 1, primIoeGetHandle},
     {"ioeGetFileName", 1, primIoeGetFileName},
     // references and state threads
-    {"newRef", 3, referencesNotYet}, {"getRef", 3, referencesNotYet}, {"setRef", 4, referencesNotYet},
-    {"eqRef", 2, referencesNotYet},
-    {"runST", 1, stateThreadsNotYet}, {"STReturn", 1, stateThreadsNotYet}, {"STBind", 3, stateThreadsNotYet},
-    {"STInter", 2, stateThreadsNotYet}, {"STNew", 2, stateThreadsNotYet}, {"STAssign", 3, stateThreadsNotYet},
-    {"STDeref", 2, stateThreadsNotYet}, {"STMutVarEq", 2, stateThreadsNotYet},
-    {"STNewArr", 4, stateThreadsNotYet}, {"STReadArr", 4, stateThreadsNotYet},
-    {"STWriteArr", 5, stateThreadsNotYet}, {"STFreeze", 2, stateThreadsNotYet}, {"STArrEq", 2, stateThreadsNotYet},
+    {"newRef", 3, primNewRef}, {"getRef", 3, primGetRef}, {"setRef", 4, primSetRef}, {"eqRef", 2, primEqRef},
+    {"runST", 1, primRunST}, {"STReturn", 1, primSTReturn}, {"STBind", 3, primSTBind},
+    {"STInter", 2, primSTInter}, {"STNew", 2, primSTNew}, {"STAssign", 3, primSTAssign},
+    {"STDeref", 2, primSTDeref}, {"STMutVarEq", 2, primSTMutVarEq},
+    {"STNewArr", 4, primSTNewArr}, {"STReadArr", 4, primSTReadArr},
+    {"STWriteArr", 5, primSTWriteArr}, {"STFreeze", 2, primSTFreeze}, {"STArrEq", 2, primSTArrEq},
     // extensible records
     {"recExt", 3, recordsNotYet}, {"recBrk", 2, recordsNotYet}, {"recSel", 2, recordsNotYet},
     {"recShw", 5, recordsNotYet}, {"recEq", 6, recordsNotYet},

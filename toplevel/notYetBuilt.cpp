@@ -33,16 +33,9 @@ void notAvailable(const char* what) {
 #include "typecheck/subst.h"
 
 // ---------------------------------------------------------------- primitives (stand-ins)
-// The routines of the array, reference, state-thread and record primitives: a script
+// The routines of the record primitives: a script
 // that reaches one ends the command with an honest error instead of a wrong value.
 
-void arraysNotYet(int) { errorReport(0, "Sorry, arrays are not available yet in this version of Kolu"); }
-void referencesNotYet(int) {
-    errorReport(0, "Sorry, references are not available yet in this version of Kolu");
-}
-void stateThreadsNotYet(int) {
-    errorReport(0, "Sorry, state threads are not available yet in this version of Kolu");
-}
 void recordsNotYet(int) {
     errorReport(0, "Sorry, extensible records are not available yet in this version of Kolu");
 }

@@ -8,7 +8,4 @@ void notAvailable(const char* what);
 
 // Stand-in routines of the primitive entries whose modules are not built yet: each ends the
 // command with an error that says so.
-void arraysNotYet(int b);
-void referencesNotYet(int b);
-void stateThreadsNotYet(int b);
 void recordsNotYet(int b);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/arrays.h"
 #include "runtime/codeStore.h"
 #include "runtime/config.h"
 #include "runtime/primitives.h"
@@ -27,7 +28,8 @@ protected:
     // The type after the context, if any.
     static Type unqualified(Type t) {
         t = body(t);
-        return isTagged(t, TAG_QUALIFIED_TYPE) ? snd(snd(t)) : t;
+        if (isTagged(t, TAG_QUALIFIED_TYPE)) t = snd(snd(t));
+        return isTagged(t, TAG_RANK2) ? snd(snd(t)) : t;
     }
     static bool isArrow(Type t) { return isPair(t) && isPair(fst(t)) && fst(fst(t)) == typeArrow; }
     // The number of arguments a type takes, through the synonyms of function types
@@ -176,18 +178,21 @@ TEST_F(StandardPrelude, TypesPromptExpressions) {
 }
 
 // A primitive's routine takes exactly its entry's number of arguments; an I/O action's
-// two continuations come on top of the arguments its type shows.
+// two continuations, and a state thread's state, come on top of the arguments its type shows
+// (but for STReturn, whose result is the pair constructor waiting for the state).
 TEST_F(StandardPrelude, TypesEveryPrimitiveWithItsArity) {
     Tycon io = findTycon(findText("IO"));
+    Tycon st = findTycon(findText("ST"));
     ASSERT_NE(io, 0);
+    ASSERT_NE(st, 0);
     int primitivesSeen = 0;
     for (Name n = MIN_NAME; n < nameMark; n++) {
         if (!isDeclaredPrimitive(n)) continue;
         primitivesSeen++;
         Type result;
         int arguments = argumentsOf(unqualified(name(n).type), &result);
-        bool action = getHead(result) == io;
-        EXPECT_EQ(arguments + (action ? 2 : 0), name(n).arity)
+        int extra = getHead(result) == io ? 2 : getHead(result) == st && name(n).primitive != primSTReturn ? 1 : 0;
+        EXPECT_EQ(arguments + extra, name(n).arity)
             << textOf(name(n).text) << " :: " << printed(printType, name(n).type);
     }
     EXPECT_GT(primitivesSeen, 100);
