@@ -5,6 +5,7 @@
 #include "runtime/control.h"
 #include "runtime/gc.h"
 #include "runtime/numbers.h"
+#include "runtime/records.h"
 #include "runtime/text.h"
 #include "runtime/valuePrinter.h"
 #include "toplevel/broadcast.h"
@@ -92,8 +93,8 @@ PrimitiveEntry primitives[] = {
     {"STNewArr", 4, stateThreadsNotYet}, {"STReadArr", 4, stateThreadsNotYet},
     {"STWriteArr", 5, stateThreadsNotYet}, {"STFreeze", 2, stateThreadsNotYet}, {"STArrEq", 2, stateThreadsNotYet},
     // extensible records
-    {"recExt", 3, recordsNotYet}, {"recBrk", 2, recordsNotYet}, {"recSel", 2, recordsNotYet},
-    {"recShw", 5, recordsNotYet}, {"recEq", 6, recordsNotYet},
+    {"recExt", 3, primRecExt}, {"recBrk", 2, primRecBrk}, {"recSel", 2, primRecSel},
+    {"recShw", 5, primRecShw}, {"recEq", 6, primRecEq},
     {nullptr, 0, nullptr},
 };
 

@@ -45,6 +45,3 @@ void stateThreadsNotYet(int) {
 }
 void ioExecute() { notAvailable("running I/O programs"); }
 void ioNotYet(int) { errorReport(0, "Sorry, input and output are not available yet in this version of Kolu"); }
-void recordsNotYet(int) {
-    errorReport(0, "Sorry, extensible records are not available yet in this version of Kolu");
-}

@@ -12,7 +12,6 @@ void arraysNotYet(int b);
 void referencesNotYet(int b);
 void stateThreadsNotYet(int b);
 void ioNotYet(int b);
-void recordsNotYet(int b);
 
 // Runs the I/O program on top of the control stack: only says that it cannot yet.
 void ioExecute();
