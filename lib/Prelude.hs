@@ -836,12 +836,12 @@ instance EqRecRow EmptyRow where
 insertField :: String -> a -> RecFields a -> RecFields a
 insertField l v fs = let (before, after) = span (\f -> fst f < l) fs in before ++ (l, v) : after
 
+-- A record shows as the rows of expressions do: (a=1, b=True); the empty one as EmptyRec.
 instance ShowRecRow r => Show (Rec r) where
-    showsPrec _ r = showChar '(' . showFields (showRecRow r) . showChar ')'
-      where showFields [] = id
-            showFields [f] = showField1 f
-            showFields (f : fs) = showField1 f . showString ", " . showFields fs
-            showField1 (l, s) = showString l . showString " = " . s
+    showsPrec _ r = case showRecRow r of
+        [] -> showString "EmptyRec"
+        fs -> showChar '(' . foldr1 (\f s -> f . showString ", " . s) (map showLabelled fs) . showChar ')'
+      where showLabelled (l, s) = showString l . showChar '=' . s
 
 instance EqRecRow r => Eq (Rec r) where
     r == s = and (map snd (eqRecRow r s))

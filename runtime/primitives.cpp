@@ -7,10 +7,10 @@
 #include "runtime/gc.h"
 #include "runtime/io.h"
 #include "runtime/numbers.h"
+#include "runtime/records.h"
 #include "runtime/text.h"
 #include "runtime/valuePrinter.h"
 #include "toplevel/broadcast.h"
-#include "toplevel/notYetBuilt.h"
 #include "typecheck/wellKnown.h"
 
 // ---------------------------------------------------------------- the table
@@ -97,8 +97,8 @@ PrimitiveEntry primitives[] = {
     {"STNewArr", 4, primSTNewArr}, {"STReadArr", 4, primSTReadArr},
     {"STWriteArr", 5, primSTWriteArr}, {"STFreeze", 2, primSTFreeze}, {"STArrEq", 2, primSTArrEq},
     // extensible records
-    {"recExt", 3, recordsNotYet}, {"recBrk", 2, recordsNotYet}, {"recSel", 2, recordsNotYet},
-    {"recShw", 5, recordsNotYet}, {"recEq", 6, recordsNotYet},
+    {"recExt", 3, primRecExt}, {"recBrk", 2, primRecBrk}, {"recSel", 2, primRecSel},
+    {"recShw", 5, primRecShw}, {"recEq", 6, primRecEq},
     {nullptr, 0, nullptr},
 };
 

@@ -3,39 +3,9 @@
 // Each stand-in is deleted when the real routine lands; what is left here is exactly what
 // the interpreter cannot do yet.
 #include "toplevel/notYetBuilt.h"
-#include "runtime/codeGen.h"
-#include "typecheck/pmc.h"
 
 #include "console/console.h"
-#include "runtime/storage.h"
-#include "toplevel/errors.h"
 
 void notAvailable(const char* what) {
     TextWinPrintf("Sorry, %s is not available yet in this version of Kolu.\n", what);
-}
-
-// ---------------------------------------------------------------- tables' neighbours (stand-ins)
-// Stand-ins used by runtime/tables.cpp, runtime/modules.cpp and runtime/text.cpp until the
-// code store defines them.
-
-#include "runtime/tables.h"
-#include "runtime/text.h"
-
-
-
-// ---------------------------------------------------------------- static analysis (stand-ins)
-// Routines of later parts of static analysis and of the type checker that the checks of
-// type expressions and declarations call.
-
-#include "frontend/kinds.h"
-#include "frontend/typeDecls.h"
-#include "frontend/typeExprs.h"
-#include "typecheck/subst.h"
-
-// ---------------------------------------------------------------- primitives (stand-ins)
-// The routines of the record primitives: a script
-// that reaches one ends the command with an honest error instead of a wrong value.
-
-void recordsNotYet(int) {
-    errorReport(0, "Sorry, extensible records are not available yet in this version of Kolu");
 }

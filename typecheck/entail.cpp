@@ -446,6 +446,10 @@ bool defaultTyvar(int v) {
     bool numeric = false;
     for (List ps = outstandingPreds; ps != NIL; ps = snd(ps)) {
         Cell e = fst(ps);
+        // A lacks predicate speaks of a row's labels, whatever its fields' types are: a field
+        // variable that it mentions may still be defaulted, as in (a = 1, b = 2) == (b = 2, a = 1),
+        // where the instances of the record classes leave (b::t) lacking a beside Num t.
+        if (isExt(getHead(entryPred(e)))) continue;
         Class k = predClassOfVar(v, entryPred(e), entryOff(e));
         if (k == 0) continue;
         if (isNumericClass(k)) {
