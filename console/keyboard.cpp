@@ -305,7 +305,11 @@ bool consoleInputEnded(ConsoleWnd w) {
 int WinGetc(ConsoleWnd w, FILE* stream) {
     if (stream != stdin || !w) return std::getc(stream);
     while (w->readIndex < 0) {
-        if (w->inputEnded) return EOF;
+        if (w->inputEnded) {
+            // A program read the input to its end unechoed: what follows starts a line of its own.
+            if (w->cursorX > 1) WinPutchar(w, '\n');
+            return EOF;
+        }
         if (w->lineBuffer[0] != '\0') {
             std::memmove(w->history[1], w->history[0],
                          sizeof w->history[0] * (consoleSize::historyLines - 1));
