@@ -15,6 +15,7 @@
 #include "typecheck/entail.h"
 #include "typecheck/groups.h"
 #include "typecheck/infer.h"
+#include "typecheck/knownInstances.h"
 #include "typecheck/subst.h"
 #include "typecheck/unify.h"
 #include "typecheck/wellKnown.h"
@@ -398,6 +399,7 @@ void typeInstDefn(Inst in) {
     Name dict = inst(in).dict;
     name(dict).defn = oneAlt(params, rhs);
     genDefns = cons(dict, genDefns);
+    noteKnownMembers(in);
 }
 
 // ------------------------------------------------ entry points
