@@ -354,7 +354,7 @@ instance Num Int where
              | n == 0    = 0
              | otherwise = 1
     fromInteger = primIntegerToInt
-    fromInt n = n
+    fromInt = id
 
 instance Real Int where
     toDouble = primIntToDouble
@@ -407,7 +407,7 @@ instance Num Integer where
     signum n | n < 0     = -1
              | n == 0    = 0
              | otherwise = 1
-    fromInteger n = n
+    fromInteger = id
     fromInt = primIntToInteger
 
 instance Real Integer where
@@ -517,7 +517,7 @@ instance Real Double where
 
 instance Fractional Double where
     (/) = primDivDouble
-    fromDouble x = x
+    fromDouble = id
 
 instance Floating Double where
     pi = primPiDouble
