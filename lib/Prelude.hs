@@ -340,9 +340,16 @@ instance Bounded Char where
 
 instance Eq Int where
     (==) = primEqInt
+    x /= y = case primEqInt x y of { True -> False; False -> True }
 
+-- The comparisons straight through the primitive: with the dictionary a constant, each of
+-- them compiles to its own function, without the class default's call of compare.
 instance Ord Int where
     compare = primCmpInt
+    x <  y = case primCmpInt x y of { LT -> True;  _ -> False }
+    x <= y = case primCmpInt x y of { GT -> False; _ -> True }
+    x >= y = case primCmpInt x y of { LT -> False; _ -> True }
+    x >  y = case primCmpInt x y of { GT -> True;  _ -> False }
 
 instance Num Int where
     (+) = primPlusInt
