@@ -120,6 +120,9 @@ TEST_F(KnownInstances, PromptExpressionsResolveWhatTheInstanceFixes) {
         {"toEnum 65 :: Char", "primIntToChar 65"},
         {"[1 .. 3] :: [Int]", "v$1 1 3"},
         {"showsPrec 0 'a' []", "v$1 0 'a' []"},
+        // A do block binds through the monad's known (>>=).
+        {"do { c <- return 'a'; return c } :: IO Char",
+         "let { v$1 [c] = primRetIO c } in primBindIO (primRetIO 'a') v$1"},
         // A default member is selected: Ord Char binds only compare.
         {"'a' < 'b'", "(<) v$1 'a' 'b'"},
         // An instance with a context is a function of its context: its members are selected.
@@ -137,9 +140,11 @@ const char* const T = "data T = A | B\n";
 // A script's own instances: a member bound to a name is known while the script compiles; a
 // member function only once the dictionary is compiled, after the script's functions.
 TEST_F(KnownInstances, ScriptInstancesResolveOnceKnown) {
-    std::string plain = std::string(T) + "eqT :: T -> T -> Bool\neqT _ _ = True\ninstance Eq T where (==) = eqT\nf x = x == A\n";
+    std::string plain =
+        std::string(T) + "eqT :: T -> T -> Bool\neqT _ _ = True\ninstance Eq T where (==) = eqT\nf x = x == A\n";
     EXPECT_EQ(groupOf(plain, "f"), "{ f [x] = eqT x A }");
-    std::string function = std::string(T) + "instance Eq T where { A == A = True; B == B = True; _ == _ = False }\nf x = x == A\n";
+    std::string function =
+        std::string(T) + "instance Eq T where { A == A = True; B == B = True; _ == _ = False }\nf x = x == A\n";
     EXPECT_EQ(groupOf(function, "f"), "{ f [x] = (==) v$1 x A }");
     EXPECT_EQ(translated("A == B", function), "v$1 A B");
     std::string context = "data W a = W a\ninstance Eq a => Eq (W a) where W x == W y = x == y\n";
