@@ -341,9 +341,16 @@ instance Bounded Char where
 
 instance Eq Int where
     (==) = primEqInt
+    x /= y = case primEqInt x y of { True -> False; False -> True }
 
+-- The comparisons straight through the primitive: with the dictionary a constant, each of
+-- them compiles to its own function, without the class default's call of compare.
 instance Ord Int where
     compare = primCmpInt
+    x <  y = case primCmpInt x y of { LT -> True;  _ -> False }
+    x <= y = case primCmpInt x y of { GT -> False; _ -> True }
+    x >= y = case primCmpInt x y of { LT -> False; _ -> True }
+    x >  y = case primCmpInt x y of { GT -> True;  _ -> False }
 
 instance Num Int where
     (+) = primPlusInt
@@ -355,7 +362,7 @@ instance Num Int where
              | n == 0    = 0
              | otherwise = 1
     fromInteger = primIntegerToInt
-    fromInt n = n
+    fromInt = id
 
 instance Real Int where
     toDouble = primIntToDouble
@@ -408,7 +415,7 @@ instance Num Integer where
     signum n | n < 0     = -1
              | n == 0    = 0
              | otherwise = 1
-    fromInteger n = n
+    fromInteger = id
     fromInt = primIntToInteger
 
 instance Real Integer where
@@ -518,7 +525,7 @@ instance Real Double where
 
 instance Fractional Double where
     (/) = primDivDouble
-    fromDouble x = x
+    fromDouble = id
 
 instance Floating Double where
     pi = primPiDouble

@@ -348,6 +348,7 @@ static void markTables() {
         markCell(r.head);
         markCell(r.specifics);
         markCell(r.implements);
+        markCell(r.known);
     }
 }
 

@@ -101,6 +101,7 @@ struct InstanceRecord {
     int numSpecifics;
     Cell implements;    // member bindings
     Name dict;          // dictionary name (number 2)
+    List known;         // per member, the top-level name it is bound to, or NIL
 };
 
 extern TyconRecord* tabTycon;     // NUM_TYCON records

@@ -7,6 +7,7 @@
 #include "runtime/nativeStack.h"
 #include "toplevel/broadcast.h"
 #include "toplevel/errors.h"
+#include "typecheck/knownInstances.h"
 #include "typecheck/pmc.h"
 #include "typecheck/translate.h"
 #include "typecheck/wellKnown.h"
@@ -201,6 +202,7 @@ Cell lift(int co, List sc, Cell term) {
                 e = snd(e);
             }
             liftBoth(co, sc, e);
+            noteDictionaryFill(term);
             return term;
         }
         default: internal("lift");
@@ -343,9 +345,11 @@ void compileGlobalFunction(Cell binding) {
 
 void compileGenerated(Name n) {
     compiler(CTRL_RESET);
+    watchDictionary(n);
     translateAlternatives(name(n).defn);
     compileAlternatives(n, name(n).defn);
     name(n).defn = NIL;
+    watchDictionary(NIL);
 }
 
 Name compileSelector(Cell selectorAndAlternatives) {
@@ -409,6 +413,7 @@ void compiler(int what) {
             freeOffsetLimit = mkOffset(0);
             preCompFree = NIL;
             preCompFreeCount = preCompCount = preCompArity = 0;
+            watchDictionary(NIL);
             break;
         case CTRL_MARK:
             freeOffsets = markExpr(freeOffsets);

@@ -5,6 +5,7 @@
 #include "runtime/primitives.h"
 #include "runtime/text.h"
 #include "toplevel/errors.h"
+#include "typecheck/knownInstances.h"
 #include "typecheck/pmc.h"
 #include "typecheck/wellKnown.h"
 
@@ -32,9 +33,16 @@ static Cell oneParamAlt(Cell pattern, Cell rhs) {
 
 static bool isLoneMember(Cell f) { return isName(f) && name(f).number == NUMBER_MEMBER; }
 
+static Cell translateName(Name n);
+
 // A class member applied to its dictionary, as translate would leave it: a member of a
-// one-slot class is its dictionary itself.
-static Cell memberOf(Name member, Cell dict) { return isLoneMember(member) ? dict : ap(member, dict); }
+// one-slot class is its dictionary itself, and a member that a constant dictionary binds to
+// a known name is that name.
+static Cell memberOf(Name member, Cell dict) {
+    if (isLoneMember(member)) return dict;
+    Cell known = knownMember(member, dict);
+    return known != NIL ? translateName(known) : ap(member, dict);
+}
 
 // The selector of a field binding (selector, expression): a name, or a variable naming it.
 static Name fieldSelector(Cell binding) {
@@ -398,6 +406,15 @@ Cell translate(Cell e) {
             }
             if (f == nameStrict || f == nameSeq) {
                 value = f == nameStrict ? nameIStrict : nameISeq;   // the Eval dictionary is dropped
+            } else if (isName(f) && name(f).number < NUMBER_MEMBER) {
+                // A member applied to its dictionary: the member's own name when the
+                // dictionary is a constant that binds it to one, else the selection.
+                Cell d = translate(snd(cur));
+                snd(cur) = d;
+                Cell known = knownMember(f, d);
+                value = known != NIL ? translateName(known) : cur;
+            } else if (Cell folded = isName(f) ? foldConversion(f, snd(cur)) : NIL; folded != NIL) {
+                value = folded;   // a literal converted at a known type is a literal of that type
             } else {
                 if (parent == NIL) result = cur;
                 else snd(parent) = cur;

@@ -15,6 +15,7 @@
 #include "typecheck/entail.h"
 #include "typecheck/groups.h"
 #include "typecheck/infer.h"
+#include "typecheck/knownInstances.h"
 #include "typecheck/subst.h"
 #include "typecheck/unify.h"
 #include "typecheck/wellKnown.h"
@@ -327,8 +328,13 @@ void typeInstDefn(Inst in) {
     int alpha = newKindedVars(inst(in).kinds);
     List context = makeEvidenceList(inst(in).specifics, alpha);
     Cell d = freshDictVar();
+    // The members of a context-free instance reach their own dictionary as the constant it
+    // is rather than as a variable of the dictionary's code, so that a member function does
+    // not close over it and its own literals and member calls are known too.
+    bool constant = inst(in).specifics == NIL;
+    Cell self = constant ? freshDictVar() : d;
 
-    Cell own = evidenceEntry(inst(in).head, alpha, d);
+    Cell own = evidenceEntry(inst(in).head, alpha, self);
     List contextCopy = dupList(context);
     List rest = appendOnto(contextCopy, supers);
     List evidence = cons(own, rest);
@@ -394,10 +400,12 @@ void typeInstDefn(Inst in) {
         group = cons(dBinding, group);
         group = cons(bBinding, group);
     }
+    if (constant) resolveDictVar(self, inst(in).dict);
     Cell rhs = letRhs(group, line, d);
     Name dict = inst(in).dict;
     name(dict).defn = oneAlt(params, rhs);
     genDefns = cons(dict, genDefns);
+    noteKnownMembers(in);
 }
 
 // ------------------------------------------------ entry points
