@@ -61,14 +61,8 @@ int charArg(int b, int k) {
 
 bool writable(int slot) { return (handles[slot].hmode & (HANDLE_WRITE | HANDLE_APPEND)) != 0; }
 
-// The next character of slot 0: a key taken modulo 256, or EOF when the input has ended.
-int terminalChar() {
-    int c = readTerminalChar();
-    return c == EOF ? EOF : (c & 0xFF);
-}
-
-// The next character of slot for hGetChar and the lazy reader: slot 0 is the terminal (editing
-// keys skipped when skipKeys), the others their stream. EOF at the end.
+// The next character of a slot: slot 0 is the terminal, whose keys are taken modulo 256 (editing
+// keys skipped when skipKeys, for the lazy reader), the others their stream. EOF at the end.
 int readSlot(int slot, bool skipKeys) {
     if (slot != HSTDIN) return WinGetc(hWndText, handles[slot].hfp);
     int c = readTerminalChar();
@@ -192,13 +186,13 @@ void primPassIO(int b) {
 // ---------------------------------------------------------------- console and handles
 
 void primGetCh(int b) {
-    int c = terminalChar();
+    int c = readSlot(HSTDIN, false);
     if (c == EOF) return illegal(b);
     succeed(b, mkChar(c));
 }
 
 void primGetChar(int b) {
-    int c = terminalChar();
+    int c = readSlot(HSTDIN, false);
     if (c == EOF) return illegal(b);
     WinPutchar(hWndText, c);
     consoleFlush(stdout);

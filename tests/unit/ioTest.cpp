@@ -312,6 +312,22 @@ TEST_F(Io, ConsoleKeysAreCharactersModulo256AndTheEndIsAnError) {
     }
 }
 
+TEST_F(Io, EndOfPipedStandardInputIsSeenBeforeItIsRead) {
+    std::FILE* piped = std::tmpfile();
+    ASSERT_NE(piped, nullptr);
+    std::fputs("z", piped);
+    std::rewind(piped);
+    std::FILE* savedIn = hWndText->in;
+    hWndText->in = piped;
+    hWndText->inputEnded = false;
+    G in(handles[HSTDIN].hcell);
+    EXPECT_EQ(run(shownBy(A(prim("hIsEOF"), {in}))), "False");
+    EXPECT_EQ(run(shownBy(prim("getCh"))), "'z'") << "the look ahead is put back";
+    EXPECT_EQ(run(shownBy(A(prim("hIsEOF"), {in}))), "True") << "nothing follows, though no read failed yet";
+    hWndText->in = savedIn;
+    std::fclose(piped);
+}
+
 TEST_F(Io, OutputGoesToTheConsoleAndALongStringIsWrittenInOneFlush) {
     int writes = 0;
     static int* counter = nullptr;
