@@ -193,6 +193,7 @@ Cell truth(bool x) { return x ? nameTrue : nameFalse; }
 
 // ---------------------------------------------------------------- building arrays
 
+// A new array: its elements from the associations, undefined where none or two were given.
 void primArray(int b) {
     Count n = countFromBounds(b, 2, 1);
     int chain = pushSlots(b, n, 0);
@@ -215,6 +216,7 @@ void primUpdate(int b) {
     rootArray(b, chain);
 }
 
+// A copy of the array with g applied to each listed element and its value, in list order.
 void primAccum(int b) {
     Cell old = arrayArg(b, 3);
     int chain = pushCopy(old);
@@ -222,6 +224,7 @@ void primAccum(int b) {
     rootArray(b, chain);
 }
 
+// A new array whose elements start as the initial value and accumulate the listed values.
 void primAccumArray(int b) {
     Count n = countFromBounds(b, 4, 1);
     int chain = pushSlots(b, n, 3);
@@ -230,6 +233,7 @@ void primAccumArray(int b) {
     rootArray(b, chain);
 }
 
+// A copy whose elements are g applied to the old ones, left unevaluated.
 void primAmap(int b) {
     Cell old = arrayArg(b, 1);
     int chain = pushCopy(old);
@@ -242,6 +246,7 @@ void primAmap(int b) {
 
 // ---------------------------------------------------------------- reading arrays
 
+// The element at the offset the index function gives; one outside the array fails.
 void primSubscript(int b) {
     Cell array = arrayArg(b, 2);
     Cell element = elementCell(array, indexOffset(b, 3, array, 1));
@@ -327,6 +332,7 @@ void primSTNew(int b) {
     withState(b, variable, 1);
 }
 
+// The variable holds the value from now on; a cell that is no variable is an internal error.
 void primSTAssign(int b) {
     eval(primArg(b, 1));
     eval(primArg(b, 3));
@@ -335,6 +341,7 @@ void primSTAssign(int b) {
     withState(b, nameUnit, 1);
 }
 
+// The variable's value; a cell that is no variable is an internal error.
 void primSTDeref(int b) {
     eval(primArg(b, 1));
     eval(primArg(b, 2));
@@ -348,6 +355,7 @@ void primSTMutVarEq(int b) {
     updateRoot(b, truth(x == y));
 }
 
+// A new mutable array, every element sharing the initial value, paired with the state.
 void primSTNewArr(int b) {
     eval(primArg(b, 1));
     Count n = countFromBounds(b, 3, 4);
@@ -357,6 +365,7 @@ void primSTNewArr(int b) {
     withState(b, stackAt(chain), 1);
 }
 
+// The element at the index's offset, read once the state is evaluated.
 void primSTReadArr(int b) {
     eval(primArg(b, 1));
     Cell array = arrayArg(b, 3);
@@ -365,6 +374,7 @@ void primSTReadArr(int b) {
     withState(b, fst(element), 1);
 }
 
+// The element at the index's offset is overwritten in place, once the state is evaluated.
 void primSTWriteArr(int b) {
     eval(primArg(b, 1));
     Cell array = arrayArg(b, 4);
@@ -374,6 +384,7 @@ void primSTWriteArr(int b) {
     withState(b, nameUnit, 1);
 }
 
+// An immutable copy of the mutable array as it stands once the state is evaluated.
 void primSTFreeze(int b) {
     eval(primArg(b, 1));
     Cell array = arrayArg(b, 2);
