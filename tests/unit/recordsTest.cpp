@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/codeGen.h"
+#include "runtime/nativeStack.h"
 #include "runtime/records.h"
 #include "tests/unit/graphSupport.h"
 #include "tests/unit/typeSupport.h"
@@ -302,6 +303,11 @@ protected:
         classNum = num;
         defaultDefns = cons(typeIntT, NIL);
     }
+    // (b::x)\a, the lacks predicate of a one-field row b::x ending in rest.
+    static Cell lacksA(Cell x, Cell rest) {
+        Cell row = rowLink("b", x, rest);
+        return ap(label("a"), row);
+    }
     void TearDown() override {
         classNum = savedNum;
         defaultDefns = savedDefaults;
@@ -309,28 +315,59 @@ protected:
     }
 };
 
+// The predicates are made for each case just before it runs and kept in a heap list, so that
+// no cell waits in a C++ container while the next is allocated.
+using PredsOf = List (*)(Class num, Class c, Cell t, Cell r);
+
 struct DefaultCase {
     const char* what;
-    std::vector<Cell> preds;   // over offset 0, the variable to default, and offset 1, a row
-    const char* type;          // what the variable is afterwards
+    PredsOf preds;      // over offset 0, the variable to default, and offset 1, a row
+    const char* type;   // what the variable is afterwards
 };
+
+List onto(Cell p, List ps) { return cons(p, ps); }
 
 // The instances of the record classes leave lacks predicates such as (b::t)\a beside Num t;
 // they say nothing of t's class, so they neither stop nor steer its defaulting.
 TEST_F(RecordDefaults, ALacksPredicateLeavesAFieldsVariableToTheDefaults) {
+    ConsGCScope scanning(1);
     Cell t = mkOffset(0), r = mkOffset(1);
-    const std::vector<DefaultCase> cases = {
-        {"Num t beside (b::t)\\a", {ap(num, t), ap(label("a"), rowLink("b", t, typeNoRow))}, "Int"},
-        {"Num t beside (b::[t] | r)\\a", {ap(num, t), ap(label("a"), rowLink("b", listOf(t), r))}, "Int"},
-        {"(b::t)\\a alone", {ap(label("a"), rowLink("b", t, typeNoRow))}, "a"},
-        {"Num t beside C t", {ap(num, t), ap(classC, t), ap(label("a"), rowLink("b", t, typeNoRow))}, "a"},
-        {"Num t beside C [t]", {ap(num, t), ap(classC, listOf(t))}, "a"},
+    const DefaultCase cases[] = {
+        {"Num t beside (b::t)\\a",
+         [](Class num, Class, Cell t, Cell) {
+             List ps = onto(lacksA(t, typeNoRow), NIL);
+             return onto(ap(num, t), ps);
+         },
+         "Int"},
+        {"Num t beside (b::[t] | r)\\a",
+         [](Class num, Class, Cell t, Cell r) {
+             Cell elems = listOf(t);
+             List ps = onto(lacksA(elems, r), NIL);
+             return onto(ap(num, t), ps);
+         },
+         "Int"},
+        {"(b::t)\\a alone", [](Class, Class, Cell t, Cell) { return onto(lacksA(t, typeNoRow), NIL); }, "a"},
+        {"Num t beside C t",
+         [](Class num, Class c, Cell t, Cell) {
+             List ps = onto(lacksA(t, typeNoRow), NIL);
+             ps = onto(ap(c, t), ps);
+             return onto(ap(num, t), ps);
+         },
+         "a"},
+        {"Num t beside C [t]",
+         [](Class num, Class c, Cell t, Cell) {
+             Cell elems = listOf(t);
+             List ps = onto(ap(c, elems), NIL);
+             return onto(ap(num, t), ps);
+         },
+         "a"},
     };
     for (const DefaultCase& c : cases) {
         emptySubstitution();
         outstandingPreds = NIL;
         int v = newTyvars(2);
-        for (Cell p : c.preds) newEvidence(p, v);
+        List preds = c.preds(num, classC, t, r);
+        for (List ps = preds; ps != NIL; ps = snd(ps)) newEvidence(fst(ps), v);
         applyDefaults(NIL);
         EXPECT_EQ(copied(t, v), c.type) << c.what;
         outstandingPreds = NIL;
