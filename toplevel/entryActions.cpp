@@ -32,9 +32,11 @@ void runWindowAction(void (*typeLine)(const char* text)) {
             loadScriptsFrom(1);   // an error jumps from here: "main" is then never typed
             if (typeLine != nullptr) typeLine("main");
             break;
-        case WindowAction::loadSelection:
+        case WindowAction::replaceAndLoad:
             forgetProject();
             dropScriptsFrom(1);
+            [[fallthrough]];
+        case WindowAction::appendAndLoad:
             appendScriptName(text.c_str(), true);
             loadScriptsFrom(1);
             break;

@@ -13,7 +13,8 @@ enum class WindowAction : unsigned char {
     none,
     reload,          // reload the scripts from script 1
     reloadAndRun,    // the same, then type "main" once the reload has succeeded
-    loadSelection,   // forget the project and the scripts, append the text, load from script 1
+    appendAndLoad,   // append the text to the scripts (searching the path), load from script 1
+    replaceAndLoad,  // the same after forgetting the project and the scripts after the prelude
 };
 
 void recordWindowAction(WindowAction action, const char* text = nullptr);
