@@ -64,8 +64,8 @@ void selectionBegin(TextWindowRecord* w, int x, int y) {
 }
 
 // The new run always holds the anchor, as the old one does, so each difference is at most one
-// run on either side. While the selection is the anchor alone it has no highlight (a click shows
-// none), so the first move away highlights the anchor with the cells that join it.
+// run on either side. The anchor alone is never highlighted (a click shows none): the first move
+// away highlights it with the cells that join it, a move back onto it repaints the whole run.
 SelectionChange selectionDragTo(TextWindowRecord* w, int x, int y) {
     SelectionChange change;
     long anchor = cellOffset(w, w->anchorX, w->anchorY);
@@ -74,17 +74,26 @@ SelectionChange selectionDragTo(TextWindowRecord* w, int x, int y) {
     long ns = std::min(anchor, p), ne = std::max(anchor, p);
     assert(s <= anchor && anchor <= e);
     if (ns == s && ne == e) return change;
-    if (s < ns) change.repaint.push_back(runOf(w, s, ns - 1));
-    if (e > ne) change.repaint.push_back(runOf(w, ne + 1, e));
-    if (s == anchor && e == anchor) {
+    if (ns == ne) {
+        change.repaint.push_back(runOf(w, s, e));
+    } else if (s == e) {
         change.highlight.push_back(runOf(w, ns, ne));
     } else {
+        if (s < ns) change.repaint.push_back(runOf(w, s, ns - 1));
+        if (e > ne) change.repaint.push_back(runOf(w, ne + 1, e));
         if (ns < s) change.highlight.push_back(runOf(w, ns, s - 1));
         if (ne > e) change.highlight.push_back(runOf(w, e + 1, ne));
     }
     cellAt(w, ns, &w->selStartX, &w->selStartY);
     cellAt(w, ne, &w->selEndX, &w->selEndY);
     return change;
+}
+
+bool selectionHighlighted(const TextWindowRecord* w, int x, int y) {
+    if (!w->dragging && !w->selectionShown) return false;
+    long s = cellOffset(w, w->selStartX, w->selStartY), e = cellOffset(w, w->selEndX, w->selEndY);
+    long k = cellOffset(w, x, y);
+    return s < e && s <= k && k <= e;
 }
 
 DragPointer dragPointer(int px, int py, int clientWidth, int clientHeight) {

@@ -104,7 +104,7 @@ TEST_F(TextWindowRules, DragsDownAndBackAboveTheAnchor) {
         // Above the anchor: the cells below it repainted first, then the new ones highlighted.
         {1, 1, {{4, 2, 8, 4}}, {{1, 1, 2, 2}}, {1, 1, 3, 2}},
         {1, 1, {}, {}, {1, 1, 3, 2}},                       // onto the start: nothing
-        {3, 2, {{1, 1, 2, 2}}, {}, {3, 2, 3, 2}},           // onto the anchor
+        {3, 2, {{1, 1, 3, 2}}, {}, {3, 2, 3, 2}},           // onto the anchor: no highlight left
         {4, 2, {}, {{3, 2, 4, 2}}, {3, 2, 4, 2}},
         {10, 1, {{4, 2, 4, 2}}, {{10, 1, 2, 2}}, {10, 1, 3, 2}},
     };
@@ -121,6 +121,18 @@ TEST_F(TextWindowRules, DragsDownAndBackAboveTheAnchor) {
         EXPECT_EQ(w->anchorX, 3);
         EXPECT_EQ(w->anchorY, 2);
     }
+    // What is painted highlighted follows the selection: never the anchor alone.
+    EXPECT_TRUE(selectionHighlighted(w, 10, 1));
+    EXPECT_TRUE(selectionHighlighted(w, 3, 2));
+    EXPECT_FALSE(selectionHighlighted(w, 4, 2));
+    EXPECT_FALSE(selectionHighlighted(w, 9, 1));
+    selectionDragTo(w, 3, 2);
+    EXPECT_FALSE(selectionHighlighted(w, 3, 2));
+    w->dragging = 0;
+    selectionDragTo(w, 5, 2);
+    EXPECT_FALSE(selectionHighlighted(w, 4, 2));   // neither dragged nor shown
+    w->selectionShown = 1;
+    EXPECT_TRUE(selectionHighlighted(w, 4, 2));
 }
 
 TEST_F(TextWindowRules, DragPointerScrollsPastTheEdges) {
