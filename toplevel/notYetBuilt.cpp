@@ -48,3 +48,28 @@ void ioNotYet(int) { errorReport(0, "Sorry, input and output are not available y
 void recordsNotYet(int) {
     errorReport(0, "Sorry, extensible records are not available yet in this version of Kolu");
 }
+
+// ---------------------------------------------------------------- Windows front end (stand-ins)
+// The settings file, the dialogs, the browsers and the class-hierarchy window.
+#ifdef _WIN32
+#include <string>
+
+#include "winui/mainWindow.h"
+#include "winui/systemRoutines.h"
+
+void readIniOptions() {
+    screenRows = 25;
+    screenColumns = 80;
+}
+
+void writeIniOptions() {}
+
+LRESULT CALLBACK ClassesWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void dialogNotYet(HWND owner, const char* what) {
+    std::string text = std::string("Sorry, ") + what + " is not available yet in this version of Kolu.";
+    messageBoxRoutine(owner, text.c_str(), appName, MB_OK | MB_ICONINFORMATION);
+}
+#endif
