@@ -39,7 +39,7 @@ void WinGotoxy(ConsoleWnd w, int x, int y) {
     w->cursorX = x < 1 ? 1 : x > w->columns ? w->columns : x;
     w->cursorY = y < 1 ? 1 : y > w->rows ? w->rows : y;
     if (w->cursorX != oldX || w->cursorY != oldY) viewMoved(w, oldX, oldY);
-    viewCaret(w);
+    viewCaret(w, false);
 }
 
 int WinWherex(ConsoleWnd w) { return w->cursorX; }
@@ -49,14 +49,14 @@ int WinWherey(ConsoleWnd w) { return w->cursorY; }
 int WinSetcursor(ConsoleWnd w, int flag) {
     int previous = w->caretOn;
     w->caretOn = flag;
-    viewCaret(w);
+    viewCaret(w, true);
     return previous;
 }
 
 int WinSetinsert(ConsoleWnd w, int mode) {
     int previous = w->insertMode;
     w->insertMode = mode;
-    viewCaret(w);
+    viewCaret(w, true);
     return previous;
 }
 
@@ -276,7 +276,7 @@ int WinPutchar(ConsoleWnd w, int c) {
     case 9: WinPuts(w, "        "); break;
     default: putCell(w, ch); break;
     }
-    viewCaret(w);
+    viewCaret(w, false);
     return (signed char)ch;
 }
 

@@ -65,6 +65,9 @@ void selectionBegin(TextWindowRecord* w, int x, int y);
 // The drag reached cell (x, y): the selection becomes the run between the anchor and it; the
 // result tells which cells joined it and which left it.
 SelectionChange selectionDragTo(TextWindowRecord* w, int x, int y);
+// Whether a cell is drawn in the selection's highlight: it lies in a selection of more than one
+// cell that is being dragged or shown.
+bool selectionHighlighted(const TextWindowRecord* w, int x, int y);
 
 // The pointer during a drag, against the client area (width, height): x limited to it, and above
 // the area or below its bottom edge a scroll line up (-1) or down (+1) with y moved inside.

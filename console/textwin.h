@@ -48,7 +48,9 @@ struct WindowViewOps {
     void (*advanced)(TextWindowRecord* w);   // cursorY grew past the view: follow it
     void (*scrolled)(TextWindowRecord* w);   // the buffer scrolled up one row
     void (*cleared)(TextWindowRecord* w);    // the whole buffer changed
-    void (*caret)(TextWindowRecord* w);      // caretOn, insertMode or the cursor changed
+    // The cursor moved (reshape false: the caret follows, if it exists), or caretOn or insertMode
+    // changed (reshape: the caret is made again in its shape, or destroyed).
+    void (*caret)(TextWindowRecord* w, bool reshape);
     void (*pump)(TextWindowRecord* w, bool wait);   // dispatch messages; with wait, block first
     void (*messageBox)(TextWindowRecord* w, const char* text, const char* caption);
 };
@@ -99,6 +101,7 @@ struct TextWindowRecord {
     int xPos = 0, yPos = 0;
     int charWidth = 0, lineHeight = 0;
     const WindowViewOps* windowOps = nullptr;
+    int caretHeight = 0;                  // the window's caret as made; 0 when it has none
 
     unsigned scrolls = 0;                 // buffer scrolls so far (keeps remembered positions valid)
     ViewKind view = ViewKind::none;

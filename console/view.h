@@ -87,9 +87,9 @@ inline void viewAdvanced(TextWindowRecord* w) {
     if (w->view == ViewKind::window) w->windowOps->advanced(w);
 }
 
-// The caret's wish, shape or position changed.
-inline void viewCaret(TextWindowRecord* w) {
-    if (w->view == ViewKind::window) w->windowOps->caret(w);
+// The cursor moved (reshape false), or the caret's wish or shape changed (reshape true).
+inline void viewCaret(TextWindowRecord* w, bool reshape) {
+    if (w->view == ViewKind::window) w->windowOps->caret(w, reshape);
 }
 
 inline void viewNewline(TextWindowRecord* w) {
