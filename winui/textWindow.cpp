@@ -457,7 +457,7 @@ struct CreationSize {
     int rows, columns;
 };
 
-LRESULT textMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     TextWindowRecord* w = textWindowRecord(window);
     if (message == WM_CREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
@@ -537,7 +537,7 @@ LRESULT textMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 // No exception leaves the procedure: it is recorded and thrown again by the pump.
 LRESULT CALLBACK TextWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     try {
-        return textMessage(window, message, wParam, lParam);
+        return handleMessage(window, message, wParam, lParam);
     } catch (...) {
         rememberCallbackError();
         return message == WM_CREATE ? -1 : 0;
