@@ -158,7 +158,9 @@ void viewCellDrawn(TextWindowRecord* w, int x, int y, unsigned char ch, unsigned
 
 // The view follows the cursor down.
 void viewCursorAdvanced(TextWindowRecord* w) {
-    if (w->cursorY - w->topRow > w->visibleRows)
+    // Past the last row the buffer itself scrolls: the scroll below would place the cursor
+    // back inside the grid first and so stop the buffer from scrolling.
+    if (w->cursorY <= w->rows && w->cursorY - w->topRow > w->visibleRows)
         SendMessageA(windowOf(w), WM_VSCROLL, SB_LINEDOWN, 0);
 }
 
