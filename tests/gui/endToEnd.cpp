@@ -94,7 +94,17 @@ void typeText(const Program& p, const std::string& text) {
     std::vector<INPUT> inputs;
     for (char c : text) {
         SHORT scan = c == '\r' ? VK_RETURN : VkKeyScanA(c);
-        if (scan == -1) continue;
+        if (scan == -1) {
+            // A character the keyboard layout has no key for arrives as itself.
+            INPUT in = {};
+            in.type = INPUT_KEYBOARD;
+            in.ki.wScan = WORD((unsigned char)c);
+            in.ki.dwFlags = KEYEVENTF_UNICODE;
+            inputs.push_back(in);
+            in.ki.dwFlags |= KEYEVENTF_KEYUP;
+            inputs.push_back(in);
+            continue;
+        }
         bool shift = (scan & 0x100) != 0;
         if (shift) inputs.push_back(keyInput(VK_SHIFT, false));
         inputs.push_back(keyInput(WORD(scan & 0xFF), false));

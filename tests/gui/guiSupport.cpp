@@ -1,6 +1,7 @@
 // The GUI tests' helpers: opening the windows, pumping, sessions run by the pump's waits, and readers.
 #include "tests/gui/guiSupport.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "console/console.h"
@@ -107,7 +108,7 @@ void typeQuit(TextWindowRecord* w) {
 // short wait for one).
 void sessionPump(TextWindowRecord* w, bool wait) {
     session->original->pump(w, false);
-    if (!wait || w->keyCount > 0 || consoleStopPending() || GetQueueStatus(QS_ALLINPUT) != 0) return;
+    if (!wait || w->keyCount > 0 || consoleStopPending() || HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0) return;
     if (session->quitTyped) {
         session->original->pump(w, true);
         return;
@@ -150,6 +151,9 @@ bool runSession(std::vector<Step> steps, int timeoutMs) {
     commandLoop(1, argv);
     if (hWndText != nullptr) hWndText->windowOps = state.original;
     session = nullptr;
+    if (state.timedOut || state.next != state.steps.size())
+        std::fprintf(stderr, "session ended at step %u of %u; the screen:\n%s", unsigned(state.next),
+                     unsigned(state.steps.size()), hWndText != nullptr ? screenText().c_str() : "(none)\n");
     return !state.timedOut && state.next == state.steps.size();
 }
 
@@ -217,7 +221,8 @@ static INPUT keyInput(WORD vk, bool up) {
     in.ki.wVk = vk;
     in.ki.wScan = WORD(MapVirtualKeyA(vk, 0));
     in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    if (vk >= VK_PRIOR && vk <= VK_DELETE) in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+    // The editing keys of their own block, and Break, are extended keys.
+    if ((vk >= VK_PRIOR && vk <= VK_DELETE) || vk == VK_CANCEL) in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
     return in;
 }
 
@@ -239,8 +244,19 @@ void sendText(const std::string& text) {
             continue;
         }
         SHORT scan = VkKeyScanA(c);
-        if (scan == -1) continue;
-        sendKey(WORD(scan & 0xFF), (scan & 0x200) != 0, (scan & 0x100) != 0);
+        if (scan != -1) {
+            sendKey(WORD(scan & 0xFF), (scan & 0x200) != 0, (scan & 0x100) != 0);
+            continue;
+        }
+        // A character the keyboard layout has no key for (the virtual display's lacks some)
+        // arrives as itself.
+        INPUT in[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            in[i].type = INPUT_KEYBOARD;
+            in[i].ki.wScan = WORD((unsigned char)c);
+            in[i].ki.dwFlags = KEYEVENTF_UNICODE | (i == 1 ? KEYEVENTF_KEYUP : 0);
+        }
+        SendInput(2, in, sizeof(INPUT));
     }
 }
 
