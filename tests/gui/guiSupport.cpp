@@ -97,8 +97,10 @@ struct SessionState {
 SessionState* session = nullptr;
 WindowViewOps hookedOps;
 
+// Escape first: a step that timed out may have left a line half typed.
 void typeQuit(TextWindowRecord* w) {
     session->quitTyped = true;
+    queueKey(w, key::escape);
     queueLine(w, ":quit");
 }
 
