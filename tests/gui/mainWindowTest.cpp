@@ -40,8 +40,13 @@ TEST_F(MainWindow, FittedSizeShowsEveryCellAndIsTheLargest) {
     TextWindowRecord* w = gui::record();
     EXPECT_EQ(w->rows, 25);
     EXPECT_EQ(w->columns, 80);
-    EXPECT_EQ(w->visibleRows, 25);
-    EXPECT_EQ(w->visibleColumns, 80);
+    // Every cell shows: nothing is left to scroll to.
+    EXPECT_GE(w->visibleRows, 25);
+    EXPECT_GE(w->visibleColumns, 80);
+    EXPECT_EQ(verticalMaximum(w), 0);
+    EXPECT_EQ(horizontalMaximum(w), 0);
+    EXPECT_EQ(w->topRow, 0);
+    EXPECT_EQ(w->leftColumn, 0);
     RECT r;
     GetWindowRect(gui::mainWindow(), &r);
     EXPECT_EQ(r.right - r.left, fittedWidth);
@@ -218,7 +223,11 @@ TEST_F(MainWindow, ButtonBarIsDrawnFromTheResources) {
     EXPECT_EQ(gui::pixelAt(main, 4, 1), RGB(255, 255, 255));
     // Pressed, the frame's corner is black.
     SendMessageA(main, WM_LBUTTONDOWN, MK_LBUTTON, point(10, buttonCentreY(0)));
+    EXPECT_TRUE(buttonDrawnPressed);
     EXPECT_EQ(gui::pixelAt(main, 4, 1), RGB(0, 0, 0));
+    EXPECT_EQ(gui::pixelAt(main, 4, 10), RGB(0, 0, 0));
+    EXPECT_EQ(gui::pixelAt(main, 5, 2), RGB(128, 128, 128));
+    EXPECT_EQ(gui::pixelAt(main, 4 + 25, 1 + 23), RGB(255, 255, 255));
     SendMessageA(main, WM_MOUSEMOVE, MK_LBUTTON, point(buttonWidth + 30, 300));
     SendMessageA(main, WM_LBUTTONUP, 0, point(buttonWidth + 30, 300));
     EXPECT_EQ(gui::pixelAt(main, 4, 1), RGB(255, 255, 255));

@@ -2,7 +2,7 @@
 //
 //   artgen PICTURE.art OUTPUT     OUTPUT ends in .bmp, .ico or .cur and picks the format
 //
-// A picture file holds lines of three kinds: "# ..." is a comment, "= c RRGGBB" gives the
+// A picture file holds lines of three kinds: "; ..." is a comment, "= c RRGGBB" gives the
 // character c a colour (hex), "hotspot X Y" places a cursor's hot spot, and every other
 // non-empty line is one row of pixels, top row first, one character a pixel. The character
 // "-" is transparent in icons and cursors (white in a bitmap). A few characters have colours
@@ -48,7 +48,7 @@ bool readPicture(const char* path, Picture& p) {
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == ';') continue;
         if (line.size() >= 4 && line[0] == '=' && line[1] == ' ') {
             p.colours[line[2]] = uint32_t(std::stoul(line.substr(4), nullptr, 16));
             continue;
