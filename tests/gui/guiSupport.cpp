@@ -219,7 +219,8 @@ static INPUT keyInput(WORD vk, bool up) {
     in.ki.wVk = vk;
     in.ki.wScan = WORD(MapVirtualKeyA(vk, 0));
     in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    if (vk >= VK_PRIOR && vk <= VK_DELETE) in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+    // The editing keys and Break (Ctrl+Break's cancel key) are extended keys, as a keyboard sends them.
+    if ((vk >= VK_PRIOR && vk <= VK_DELETE) || vk == VK_CANCEL) in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
     return in;
 }
 
