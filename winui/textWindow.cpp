@@ -33,7 +33,6 @@ static void systemBeep() { MessageBeep(0); }
 
 int (*textWindowMessageBox)(HWND, const char*, const char*, UINT) = systemMessageBox;
 void (*textWindowBeep)() = systemBeep;
-void (*textWindowWaitHook)(TextWindowRecord*) = nullptr;
 
 // ------------------------------------------------ drawing
 
@@ -604,7 +603,6 @@ char* GetSelectedText(HWND window) {
 
 void textWindowPump(TextWindowRecord* w, bool wait) {
     if (wait) {
-        if (textWindowWaitHook) textWindowWaitHook(w);
         MSG peeked;
         if (!PeekMessageA(&peeked, nullptr, 0, 0, PM_NOREMOVE)) WaitMessage();
     }

@@ -47,6 +47,3 @@ void textWindowPump(TextWindowRecord* w, bool wait);
 extern int (*textWindowMessageBox)(HWND owner, const char* text, const char* caption, UINT style);
 // The beep on Ctrl+Break and on a clipboard that cannot be opened; tests replace it.
 extern void (*textWindowBeep)();
-// Called each time the pump is about to wait for a message (WinGetch with an empty key queue):
-// GUI tests act here, when the interpreter waits for a key. Null in the program.
-extern void (*textWindowWaitHook)(TextWindowRecord* w);

@@ -98,8 +98,10 @@ struct SessionState {
 SessionState* session = nullptr;
 WindowViewOps hookedOps;
 
+// Escape first: a step that timed out may have left a line half typed.
 void typeQuit(TextWindowRecord* w) {
     session->quitTyped = true;
+    queueKey(w, key::escape);
     queueLine(w, ":quit");
 }
 
@@ -221,7 +223,7 @@ static INPUT keyInput(WORD vk, bool up) {
     in.ki.wVk = vk;
     in.ki.wScan = WORD(MapVirtualKeyA(vk, 0));
     in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    // The editing keys of their own block, and Break, are extended keys.
+    // The editing keys and Break (Ctrl+Break's cancel key) are extended keys, as a keyboard sends them.
     if ((vk >= VK_PRIOR && vk <= VK_DELETE) || vk == VK_CANCEL) in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
     return in;
 }
