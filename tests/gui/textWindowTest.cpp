@@ -449,6 +449,12 @@ TEST_F(TextSession, PasteCutAndClearInTheEditedLine) {
         }),
         lineReads("two linesb"),
         waitUntil([] { return gui::clipboardText() == "two" && gui::screenShows("? two linesb\n"); }),
+        act([](TextWindowRecord*) {
+            selectInLine(4, 8);
+            gui::sendKey(VK_DELETE, false, true);   // Shift+Delete cuts
+        }),
+        lineReads("two b"),
+        waitUntil([] { return gui::clipboardText() == "lines" && gui::screenShows("? two b\n"); }),
         act([](TextWindowRecord*) { gui::sendKey(VK_ESCAPE); }),
         lineReads(""),
     }));
