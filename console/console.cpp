@@ -73,6 +73,10 @@ void consoleMessageBox(const char* text, const char* caption) {
     if (!text) text = "";
     TextWindowRecord* w = hWndText;
     if (w) w->lastMessage = text;
+    if (w && w->view == ViewKind::window) {
+        w->windowOps->messageBox(w, text, caption);
+        return;
+    }
     if (w && w->view == ViewKind::terminal) {
         // A line being edited is left whole: the message goes below its end, not over the part
         // after the editor's cursor (a Stop at the prompt shows one).

@@ -45,12 +45,14 @@ static int takeKey(TextWindowRecord* w) {
 // WinKbhit is called at every step of the evaluator, so it looks at the terminal only every so
 // many calls; a Stop request recorded by a signal is seen at once.
 static constexpr int pollInterval = 2048;
-static int pollCountdown = pollInterval;
+// The first call pumps at once: the start-up's single call lets the window paint.
+static int pollCountdown = 1;
 
 // Output written meanwhile goes out here too: the views collect it, and an evaluation that
 // prints slowly still shows its lines as they come.
 static void pump(TextWindowRecord* w, bool wait) {
     if (w->view == ViewKind::terminal) termPump(w, wait);
+    else if (w->view == ViewKind::window) w->windowOps->pump(w, wait);
     else if (w->view == ViewKind::stream && !wait) streamFlush(w, false);
 }
 
@@ -76,8 +78,9 @@ int WinAllowBreak(ConsoleWnd w) {
     return 1;
 }
 
-// Waits for the next key. The terminal view blocks until input arrives; the stream view reads
-// its input (Return arrives as 13, like the terminal's); with no view, an empty queue is the end.
+// Waits for the next key. The terminal view blocks until input arrives, the window view until a
+// message comes (then dispatches what is pending); the stream view reads its input (Return
+// arrives as 13, like the terminal's); with no view, an empty queue is the end.
 // Insert toggles the insert mode and never reaches the caller. EOF at the end of the input.
 int WinGetch(ConsoleWnd w) {
     if (!w) return std::getchar();
@@ -88,6 +91,8 @@ int WinGetch(ConsoleWnd w) {
             if (w->view == ViewKind::terminal) {
                 termPump(w, true);
                 if (w->inputEnded && w->keyCount == 0) return EOF;
+            } else if (w->view == ViewKind::window) {
+                w->windowOps->pump(w, true);
             } else if (w->view == ViewKind::stream) {
                 int c = streamGetKey(w);
                 if (c == EOF) return EOF;

@@ -39,6 +39,7 @@ void WinGotoxy(ConsoleWnd w, int x, int y) {
     w->cursorX = x < 1 ? 1 : x > w->columns ? w->columns : x;
     w->cursorY = y < 1 ? 1 : y > w->rows ? w->rows : y;
     if (w->cursorX != oldX || w->cursorY != oldY) viewMoved(w, oldX, oldY);
+    viewCaret(w, false);
 }
 
 int WinWherex(ConsoleWnd w) { return w->cursorX; }
@@ -48,12 +49,14 @@ int WinWherey(ConsoleWnd w) { return w->cursorY; }
 int WinSetcursor(ConsoleWnd w, int flag) {
     int previous = w->caretOn;
     w->caretOn = flag;
+    viewCaret(w, true);
     return previous;
 }
 
 int WinSetinsert(ConsoleWnd w, int mode) {
     int previous = w->insertMode;
     w->insertMode = mode;
+    viewCaret(w, true);
     return previous;
 }
 
@@ -89,6 +92,7 @@ void WinTextbright(ConsoleWnd w, int flag) {
 // Advances to the next row after cursorY grew; past the last row the buffer scrolls up one row,
 // its new last row blank in the current attribute, and the edited line moves up with the text.
 static void lineAdvance(ConsoleWnd w) {
+    viewAdvanced(w);
     if (w->cursorY <= w->rows) return;
     size_t plane = size_t(w->rows) * w->columns;
     size_t kept = plane - w->columns;
@@ -272,6 +276,7 @@ int WinPutchar(ConsoleWnd w, int c) {
     case 9: WinPuts(w, "        "); break;
     default: putCell(w, ch); break;
     }
+    viewCaret(w, false);
     return (signed char)ch;
 }
 

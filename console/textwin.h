@@ -37,8 +37,23 @@ constexpr int stop = -1000;   // Ctrl+C in a terminal: never queued, it requests
 constexpr unsigned char plainAttribute = 0x70;   // black on white
 constexpr unsigned char selectionAttribute = 0x87;
 
-// How the console is shown: not at all (tests), as a stream of lines, or drawn in a terminal.
-enum class ViewKind : unsigned char { none, stream, terminal };
+// How the console is shown: not at all (tests), as a stream of lines, drawn in a terminal, or
+// painted in a text window (the Windows front end).
+enum class ViewKind : unsigned char { none, stream, terminal, window };
+
+// What the window view does when the model changes; the text window (winui/) fills it in, so the
+// model itself needs no window system.
+struct WindowViewOps {
+    void (*cell)(TextWindowRecord* w, int x, int y, unsigned char ch, unsigned char attr);
+    void (*advanced)(TextWindowRecord* w);   // cursorY grew past the view: follow it
+    void (*scrolled)(TextWindowRecord* w);   // the buffer scrolled up one row
+    void (*cleared)(TextWindowRecord* w);    // the whole buffer changed
+    // The cursor moved (reshape false: the caret follows, if it exists), or caretOn or insertMode
+    // changed (reshape: the caret is made again in its shape, or destroyed).
+    void (*caret)(TextWindowRecord* w, bool reshape);
+    void (*pump)(TextWindowRecord* w, bool wait);   // dispatch messages; with wait, block first
+    void (*messageBox)(TextWindowRecord* w, const char* text, const char* caption);
+};
 
 // The stream view's current output line. Positions written over again with a blank count as
 // erased: they are dropped when they end the line, so text the console rubs out never appears.
@@ -77,6 +92,16 @@ struct TextWindowRecord {
     int editCursor = 0, editLength = 0;
     int editCaret = 0;                    // caret state to restore when the editor ends
     int ctrlDown = 0, shiftDown = 0, buttonDown = 0;
+
+    // The window view's own fields: the window, its font and measures, the accelerators its pump
+    // applies and what it does on the model's changes (null in the other views).
+    void* window = nullptr;
+    void* font = nullptr;
+    void* accelerators = nullptr;
+    int xPos = 0, yPos = 0;
+    int charWidth = 0, lineHeight = 0;
+    const WindowViewOps* windowOps = nullptr;
+    int caretHeight = 0;                  // the window's caret as made; 0 when it has none
 
     unsigned scrolls = 0;                 // buffer scrolls so far (keeps remembered positions valid)
     ViewKind view = ViewKind::none;

@@ -78,8 +78,19 @@ inline void viewCell(TextWindowRecord* w, int x, int y, unsigned char ch, unsign
     switch (w->view) {
     case ViewKind::terminal: termCell(w, x, y, ch, attr); break;
     case ViewKind::stream: streamCell(w, ch); break;
+    case ViewKind::window: w->windowOps->cell(w, x, y, ch, attr); break;
     case ViewKind::none: break;
     }
+}
+
+// cursorY was increased by a newline or a wrap (before the buffer scrolls, if it must).
+inline void viewAdvanced(TextWindowRecord* w) {
+    if (w->view == ViewKind::window) w->windowOps->advanced(w);
+}
+
+// The cursor moved (reshape false), or the caret's wish or shape changed (reshape true).
+inline void viewCaret(TextWindowRecord* w, bool reshape) {
+    if (w->view == ViewKind::window) w->windowOps->caret(w, reshape);
 }
 
 inline void viewNewline(TextWindowRecord* w) {
@@ -89,6 +100,7 @@ inline void viewNewline(TextWindowRecord* w) {
 // The buffer scrolled up one row.
 inline void viewScrolled(TextWindowRecord* w) {
     if (w->view == ViewKind::terminal) termScrolled(w);
+    else if (w->view == ViewKind::window) w->windowOps->scrolled(w);
 }
 
 // The cursor was placed elsewhere (not by writing a character).
@@ -100,6 +112,7 @@ inline void viewMoved(TextWindowRecord* w, int oldX, int oldY) {
 // The buffer was cleared and the cursor homed; a stream ends its unfinished line.
 inline void viewCleared(TextWindowRecord* w) {
     if (w->view == ViewKind::terminal) termCleared(w);
+    else if (w->view == ViewKind::window) w->windowOps->cleared(w);
     else if (w->view == ViewKind::stream && !w->streamLine.text.empty()) streamNewline(w);
 }
 
@@ -107,6 +120,8 @@ inline void viewCleared(TextWindowRecord* w) {
 inline void viewClearedToEol(TextWindowRecord* w, unsigned char attr) {
     if (w->view == ViewKind::terminal) termClearedToEol(w, w->cursorX, w->cursorY, attr);
     else if (w->view == ViewKind::stream) streamClearedToEol(w, w->columns - w->cursorX + 1);
+    else if (w->view == ViewKind::window)
+        for (int x = w->cursorX; x <= w->columns; ++x) w->windowOps->cell(w, x, w->cursorY, ' ', attr);
 }
 
 inline void viewFlush(TextWindowRecord* w) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/textwin.h"
 #include "frontend/parseEntry.h"
 #include "frontend/source.h"
 #include "platform/executable.h"
@@ -14,6 +15,7 @@
 #include "runtime/modules.h"
 #include "runtime/nativeStack.h"
 #include "runtime/storage.h"
+#include "toplevel/entryActions.h"
 #include "toplevel/errors.h"
 #include "toplevel/evaluate.h"
 #include "toplevel/machdep.h"
@@ -70,8 +72,16 @@ void defaultSettings(const char* programPath) {
 
 // ---------------------------------------------------------------- the command loop
 
+// Types a line into the console's key queue, as if the user had typed it and Return.
+static void typeIntoConsole(const char* text) {
+    if (hWndText == nullptr) return;
+    for (const char* p = text; *p != '\0'; ++p) queueKey(hWndText, (unsigned char)*p);
+    queueKey(hWndText, key::enter);
+}
+
 void commandLoop(int argc, char* argv[]) {
     bool jumped = false;   // control came back to the recovery point
+    recoveryPointReady = true;
     for (;;) {
         try {
             breakOn(true);
@@ -84,6 +94,13 @@ void commandLoop(int argc, char* argv[]) {
                 everybody(CTRL_RESET);
                 dropModulesFrom(scriptsLoaded - 1);
                 currentScript = nullptr;   // an error of this command names no file unless it reads one
+                if (pendingWindowAction() != WindowAction::none) {
+                    // A window command's load, done here where loading is safe; its errors
+                    // come back to this loop like those of a typed command.
+                    ConsGCScope scanning(1);
+                    runWindowAction(typeIntoConsole);
+                    continue;
+                }
                 consoleInput(prompt);
                 int code = readCommand(commandTable, ':', '!');
                 switch (code) {

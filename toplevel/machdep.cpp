@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "platform/machine.h"
 #include "runtime/gc.h"
+#include "toplevel/entryActions.h"
 #include "toplevel/errors.h"
 #include "toplevel/options.h"
 
@@ -34,6 +35,7 @@ void* CStackBase = nullptr;
 // ------------------------------------------------ collector hooks
 
 void gcStarted() {
+    if (frontEndHooks.garbageCursor != nullptr) frontEndHooks.garbageCursor(true);
     if (gcMessages) {
         TextWinPrintf("{{Gc");
         consoleFlush(stdout);
@@ -52,6 +54,7 @@ void gcRecovered(int n) {
         TextWinPrintf("%d}}", n);
         consoleFlush(stdout);
     }
+    if (frontEndHooks.garbageCursor != nullptr) frontEndHooks.garbageCursor(false);
 }
 
 // ------------------------------------------------ native-stack scan
@@ -262,10 +265,15 @@ void machdep(int what) {
             bfTemp = NIL;
 #endif
             normalTerminal();
+            if (frontEndHooks.arrowCursor != nullptr) frontEndHooks.arrowCursor();
             break;
         case CTRL_BREAK:
+            normalTerminal();
+            if (frontEndHooks.arrowCursor != nullptr) frontEndHooks.arrowCursor();
+            break;
         case CTRL_EXIT:
             normalTerminal();
+            if (frontEndHooks.destroyMainWindow != nullptr) frontEndHooks.destroyMainWindow();
             break;
         case CTRL_MARK:
 #if KOLU_SMALL_MODEL

@@ -9,3 +9,28 @@
 void notAvailable(const char* what) {
     TextWinPrintf("Sorry, %s is not available yet in this version of Kolu.\n", what);
 }
+
+// ---------------------------------------------------------------- Windows front end (stand-ins)
+// The settings file, the dialogs, the browsers and the class-hierarchy window.
+#ifdef _WIN32
+#include <string>
+
+#include "winui/mainWindow.h"
+#include "winui/systemRoutines.h"
+
+void readIniOptions() {
+    screenRows = 25;
+    screenColumns = 80;
+}
+
+void writeIniOptions() {}
+
+LRESULT CALLBACK ClassesWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void dialogNotYet(HWND owner, const char* what) {
+    std::string text = std::string("Sorry, ") + what + " is not available yet in this version of Kolu.";
+    messageBoxRoutine(owner, text.c_str(), appName, MB_OK | MB_ICONINFORMATION);
+}
+#endif

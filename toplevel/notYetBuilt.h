@@ -2,3 +2,17 @@
 #pragma once
 
 void notAvailable(const char* what);
+
+// ---------------------------------------------------------------- Windows front end (stand-ins)
+#ifdef _WIN32
+#include <windows.h>
+
+// The settings file: reading keeps the defaults (a console of 25 rows by 80 columns), writing
+// does nothing.
+void readIniOptions();
+void writeIniOptions();
+// The class-hierarchy window's procedure: the default one.
+LRESULT CALLBACK ClassesWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A dialog, browser or window of the front end that is not built: a message box says so.
+void dialogNotYet(HWND owner, const char* what);
+#endif

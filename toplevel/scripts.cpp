@@ -18,6 +18,7 @@
 #include "runtime/nativeStack.h"
 #include "runtime/tables.h"
 #include "runtime/text.h"
+#include "toplevel/entryActions.h"
 #include "toplevel/errors.h"
 #include "toplevel/machdep.h"
 #include "toplevel/options.h"
@@ -194,6 +195,7 @@ void setEditTarget(const char* file, int line) {
     std::free(editTarget);
     editTarget = copied;
     lastLine = line;
+    if (frontEndHooks.editTargetChanged != nullptr) frontEndHooks.editTargetChanged(editTarget);
 }
 
 void launchEditor() { startEdit(lastLine, editTarget); }
