@@ -15,6 +15,7 @@ void notAvailable(const char* what) {
 #ifdef _WIN32
 #include <string>
 
+#include "toplevel/errors.h"
 #include "winui/mainWindow.h"
 #include "winui/systemRoutines.h"
 
