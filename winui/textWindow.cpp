@@ -157,9 +157,7 @@ void viewCellDrawn(TextWindowRecord* w, int x, int y, unsigned char ch, unsigned
 
 // The view follows the cursor down.
 void viewCursorAdvanced(TextWindowRecord* w) {
-    // Past the last row the buffer itself scrolls: the scroll below would place the cursor
-    // back inside the grid first and so stop the buffer from scrolling.
-    if (w->cursorY <= w->rows && w->cursorY - w->topRow > w->visibleRows)
+    if (w->cursorY - w->topRow > w->visibleRows)
         SendMessageA(windowOf(w), WM_VSCROLL, SB_LINEDOWN, 0);
 }
 
@@ -387,7 +385,9 @@ void scroll(TextWindowRecord* w, bool vertical, WPARAM wParam) {
         }
     }
     UpdateWindow(window);
-    WinGotoxy(w, w->cursorX, w->cursorY);
+    // The caret only: while a line advances the cursor stands one row past the grid for a
+    // moment, and placing the cursor itself would clamp it back and keep the buffer from scrolling.
+    caretChanged(w, false);
 }
 
 void resized(TextWindowRecord* w, unsigned width, unsigned height) {

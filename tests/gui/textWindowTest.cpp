@@ -176,6 +176,15 @@ TEST_F(TextWindow, ScrollingMovesOneLineAtATime) {
     gui::dispatchAll();
     EXPECT_EQ(w->topRow, 2);   // no scrolling goes on after the button is up
 
+    // Output past the last row scrolls the buffer while the view follows the cursor by a line.
+    SendMessageA(text(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+    WinGotoxy(w, 1, w->rows);
+    WinPuts(w, "before\nafter");
+    EXPECT_EQ(gui::screenRow(w->rows - 1), "before");
+    EXPECT_EQ(gui::screenRow(w->rows), "after");
+    EXPECT_EQ(w->cursorY, w->rows);
+    EXPECT_EQ(w->topRow, 1);
+
     MoveWindow(text(), full.left, full.top, full.right - full.left, full.bottom - full.top, TRUE);
     EXPECT_EQ(w->visibleRows, w->rows);
     EXPECT_EQ(w->topRow, 0);
@@ -440,6 +449,12 @@ TEST_F(TextSession, PasteCutAndClearInTheEditedLine) {
         }),
         lineReads("two linesb"),
         waitUntil([] { return gui::clipboardText() == "two" && gui::screenShows("? two linesb\n"); }),
+        act([](TextWindowRecord*) {
+            selectInLine(4, 8);
+            gui::sendKey(VK_DELETE, false, true);   // Shift+Delete cuts
+        }),
+        lineReads("two b"),
+        waitUntil([] { return gui::clipboardText() == "lines" && gui::screenShows("? two b\n"); }),
         act([](TextWindowRecord*) { gui::sendKey(VK_ESCAPE); }),
         lineReads(""),
     }));
