@@ -207,7 +207,7 @@ int main(int argc, char* argv[]) {
     if (!showsEventually(first, "? map (*2) [1..3]\r\n[2,4,6]\r\n", seen))
         fail("the copied text shows no \"? map (*2) [1..3]\" then \"[2,4,6]\":\n" + seen);
     PostMessageA(first.main, WM_COMMAND, 301, 0);
-    if (!showsEventually(first, "? main\r\n", seen)) fail("Run typed no \"main\":\n" + seen);
+    if (!showsEventually(first, "? main\r\nhello\r\n", seen)) fail("Run printed no \"hello\":\n" + seen);
     PostMessageA(first.main, WM_COMMAND, 103, 0);
     long status = ended(first);
     if (status != 0) fail("Exit ended the program with status " + std::to_string(status));

@@ -98,7 +98,10 @@ TEST_F(MainSession, ReloadAndRunDuringALongEvaluation) {
             gui::queueLine(w, "spin 0");
             PostMessageA(gui::mainWindow(), WM_COMMAND, 301, 0);
         })),
-        one(waitUntil([] { return rowReading("? main") != 0; })),
+        one(waitUntil([] {
+            int y = rowReading("? main");
+            return y != 0 && gui::screenRow(y + 1) == "hello";
+        })),
         evaluate("zap1 20", "21"))));
     EXPECT_EQ(pendingWindowAction(), WindowAction::none);
 }
