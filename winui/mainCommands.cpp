@@ -121,7 +121,10 @@ void mainCommand(HWND window, int id) {
         case command::stop:
             if (mayJump()) consoleRequestStop();
             break;
-        case command::setOptions: dialogNotYet(owner, "the options dialog"); break;
+        case command::setOptions:
+            dialogNotYet(owner, "the options dialog");
+            writeIniOptions();   // saved whichever way the dialog closed
+            break;
         case command::saveOptions: dialogNotYet(owner, "saving the options"); break;
         case command::loadOptions: dialogNotYet(owner, "loading the options"); break;
         case command::editSettings:
