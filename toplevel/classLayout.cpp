@@ -82,7 +82,7 @@ int Expand(ClassHierarchy& h, const MeasureLabel& measure, int x, int row, int c
         int top = row * rowHeight - (rowHeight - firstRowTop);
         h.nodeOf[size_t(c)] = int(h.classNodes.size());
         h.classNodes.push_back({NodeCoord(x), NodeCoord(top), NodeCoord(x + size.width),
-                                NodeCoord(top + size.height), c});
+                                NodeCoord(top + size.height), NodeCoord(c)});
     }
     // Each subclass is taken once, at its first superclass predicate headed by c, and only
     // while it has no node: a class naming c twice is not placed twice.

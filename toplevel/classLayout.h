@@ -23,14 +23,14 @@ ClassGraph copyClassTable();
 
 // ---------------------------------------------------------------- nodes
 
-// A label's coordinates are 16 bits wide in the small model, as the rest of its data.
+// A label's fields are 16 bits wide in the small model, as the rest of its data.
 using NodeCoord = std::conditional_t<KOLU_SMALL_MODEL != 0, std::int16_t, int>;
 
 // One framed label in client coordinates: right - left and bottom - top are the size of the
 // label's text; cls is the class's index in the graph.
 struct ClassNode {
     NodeCoord left, top, right, bottom;
-    int cls;
+    NodeCoord cls;
 };
 
 struct LabelSize {
