@@ -151,9 +151,9 @@ protected:
         EXPECT_EQ(hWndClasses, nullptr);
         EXPECT_EQ(shownClassHierarchy(), nullptr);
     }
-    // Opens the window by the main window's command.
+    // Opens the window as command 504 does (outside a session the command waits for a loop).
     static void open() {
-        SendMessageA(gui::mainWindow(), WM_COMMAND, 504, 0);
+        createClassesWindow();
         gui::dispatchAll();
         ASSERT_NE(hWndClasses, nullptr);
         ASSERT_NE(shownClassHierarchy(), nullptr);
@@ -411,7 +411,7 @@ TEST_F(Hierarchy, ReopeningGivesOneFreshWindowAtTheOldPlace) {
 
 TEST_F(Hierarchy, AWindowThatCannotBeCreatedIsReported) {
     ASSERT_TRUE(UnregisterClassA("KoluClassesWindow", hThisInstance));
-    SendMessageA(gui::mainWindow(), WM_COMMAND, 504, 0);
+    createClassesWindow();
     gui::dispatchAll();
     EXPECT_EQ(hWndClasses, nullptr);
     ASSERT_EQ(gui::boxes.size(), 1u);
@@ -437,8 +437,12 @@ TEST_F(Hierarchy, AReloadDroppingTheFixtureKeepsTheLabels) {
     EXPECT_TRUE(gui::runSession({
         act([](TextWindowRecord* w) { gui::queueLine(w, fixtureLoad); }),
         waitUntil([] { return classNamed("Solid") != 0; }),
-        act([](TextWindowRecord*) { open(); }),
+        act([](TextWindowRecord*) {
+            SendMessageA(gui::mainWindow(), WM_COMMAND, 504, 0);
+            EXPECT_NE(hWndClasses, nullptr);
+        }),
         act([&](TextWindowRecord* w) {
+            ASSERT_NE(shownClassHierarchy(), nullptr);
             labels = shown().nodeCount();
             EXPECT_GE(nodeLabelled("Described"), 0);
             gui::queueLine(w, ":load");
