@@ -12,6 +12,7 @@
 #include "toplevel/machdep.h"
 #include "toplevel/notYetBuilt.h"
 #include "toplevel/scripts.h"
+#include "winui/classHierarchy.h"
 #include "winui/mainRules.h"
 #include "winui/systemRoutines.h"
 #include "winui/textWindow.h"
@@ -133,7 +134,9 @@ void mainCommand(HWND window, int id) {
         case command::classes: dialogNotYet(owner, "the class browser"); break;
         case command::names: dialogNotYet(owner, "the name browser"); break;
         case command::typeConstructors: dialogNotYet(owner, "the type constructor browser"); break;
-        case command::hierarchy: dialogNotYet(owner, "the class hierarchy"); break;
+        case command::hierarchy:
+            if (mayWork()) createClassesWindow();
+            break;
         case command::contents: showHelpContents(window); break;
         case command::usingHelp: helpRoutine(window, "Winhelp.Hlp", HELP_CONTENTS, 0); break;
         case command::about: dialogNotYet(owner, "the About box"); break;

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "tests/gui/guiSupport.h"
 #include "toplevel/entryActions.h"
+#include "winui/classHierarchy.h"
 #include "winui/mainRules.h"
 #include "winui/mainWindow.h"
 #include "winui/textWindow.h"
@@ -286,7 +287,6 @@ TEST_F(MainWindow, CommandsNotBuiltYetSayIt) {
         {501, "Sorry, the class browser is not available yet in this version of Kolu."},
         {502, "Sorry, the name browser is not available yet in this version of Kolu."},
         {503, "Sorry, the type constructor browser is not available yet in this version of Kolu."},
-        {504, "Sorry, the class hierarchy is not available yet in this version of Kolu."},
         {603, "Sorry, the About box is not available yet in this version of Kolu."},
     };
     for (const Case& c : cases) {
@@ -331,12 +331,13 @@ TEST_F(MainWindow, CommandsThatStartWorkWaitForThePrelude) {
     w->selEndY = 1;
     w->selectionShown = 1;
     int keys = w->keyCount;
-    for (int id : {102, 203, 301, 404, 701, 702, 703, 704, 705, 706}) {
+    for (int id : {102, 203, 301, 404, 504, 701, 702, 703, 704, 705, 706}) {
         SendMessageA(gui::mainWindow(), WM_COMMAND, WPARAM(id), 0);
         EXPECT_NO_THROW(rethrowCallbackError()) << id;
         EXPECT_EQ(pendingWindowAction(), WindowAction::none) << id;
         EXPECT_EQ(w->keyCount, keys) << id;
     }
+    EXPECT_EQ(hWndClasses, nullptr);   // the class table is not there yet
     SendMessageA(gui::mainWindow(), WM_COMMAND, 302, 0);
     EXPECT_TRUE(consoleStopPending());
     // The request is taken by a Stop that does nothing: no loop runs here to return to.
