@@ -11,7 +11,7 @@ void notAvailable(const char* what) {
 }
 
 // ---------------------------------------------------------------- Windows front end (stand-ins)
-// The settings file, the dialogs, the browsers and the class-hierarchy window.
+// The settings file, the dialogs and the browsers.
 #ifdef _WIN32
 #include <string>
 
@@ -25,10 +25,6 @@ void readIniOptions() {
 }
 
 void writeIniOptions() {}
-
-LRESULT CALLBACK ClassesWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
 
 void dialogNotYet(HWND owner, const char* what) {
     std::string text = std::string("Sorry, ") + what + " is not available yet in this version of Kolu.";

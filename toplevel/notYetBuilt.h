@@ -11,8 +11,6 @@ void notAvailable(const char* what);
 // does nothing.
 void readIniOptions();
 void writeIniOptions();
-// The class-hierarchy window's procedure: the default one.
-LRESULT CALLBACK ClassesWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // A dialog, browser or window of the front end that is not built: a message box says so.
 void dialogNotYet(HWND owner, const char* what);
 #endif

@@ -10,7 +10,7 @@
 #include "runtime/text.h"
 #include "toplevel/browse.h"
 #include "toplevel/errors.h"
-#include "winui/mainRules.h"
+#include "winui/classHierarchy.h"
 #include "winui/mainWindow.h"
 #include "winui/systemRoutines.h"
 
@@ -266,7 +266,7 @@ INT_PTR classMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
                 case 1002:
                     if (HIWORD(wParam) == LBN_DBLCLK) editInstanceEntry(dialog);
                     return TRUE;
-                case 5001: mainCommand(hWndMain, command::hierarchy); return TRUE;
+                case 5001: createClassesWindow(); return TRUE;
                 case 5002: editClassEntry(dialog); return TRUE;
                 case 5003: editInstanceEntry(dialog); return TRUE;
                 default: return FALSE;

@@ -13,6 +13,7 @@
 #include "toplevel/notYetBuilt.h"
 #include "toplevel/scripts.h"
 #include "winui/browsers.h"
+#include "winui/classHierarchy.h"
 #include "winui/mainRules.h"
 #include "winui/systemRoutines.h"
 #include "winui/textWindow.h"
@@ -122,7 +123,10 @@ void mainCommand(HWND window, int id) {
         case command::stop:
             if (mayJump()) consoleRequestStop();
             break;
-        case command::setOptions: dialogNotYet(owner, "the options dialog"); break;
+        case command::setOptions:
+            dialogNotYet(owner, "the options dialog");
+            writeIniOptions();   // saved whichever way the dialog closed
+            break;
         case command::saveOptions: dialogNotYet(owner, "saving the options"); break;
         case command::loadOptions: dialogNotYet(owner, "loading the options"); break;
         case command::editSettings:
@@ -137,7 +141,9 @@ void mainCommand(HWND window, int id) {
         case command::typeConstructors:
             if (mayWork()) showTyconBrowser(owner);
             break;
-        case command::hierarchy: dialogNotYet(owner, "the class hierarchy"); break;
+        case command::hierarchy:
+            if (mayWork()) createClassesWindow();
+            break;
         case command::contents: showHelpContents(window); break;
         case command::usingHelp: helpRoutine(window, "Winhelp.Hlp", HELP_CONTENTS, 0); break;
         case command::about: dialogNotYet(owner, "the About box"); break;

@@ -9,6 +9,7 @@
 #include "toplevel/entryActions.h"
 #include "toplevel/errors.h"
 #include "toplevel/notYetBuilt.h"
+#include "winui/classHierarchy.h"
 #include "winui/mainRules.h"
 #include "winui/systemRoutines.h"
 #include "winui/textWindow.h"

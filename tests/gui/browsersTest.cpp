@@ -16,8 +16,10 @@
 #include "tests/gui/guiSupport.h"
 #include "toplevel/browse.h"
 #include "toplevel/errors.h"
+#include "toplevel/machdep.h"
 #include "toplevel/options.h"
 #include "winui/browsers.h"
+#include "winui/classHierarchy.h"
 #include "winui/mainWindow.h"
 
 namespace {
@@ -66,7 +68,7 @@ void choose(HWND dialog, int list, int k) {
 
 void click(HWND dialog, int button) { SendDlgItemMessageA(dialog, button, BM_CLICK, 0, 0); }
 
-// Saves the dialog's look as a BMP in the temporary folder, for review only.
+// Saves the dialog's look as a BMP in the review folder, for review only (never compared).
 void saveLook(HWND window, const char* name) {
     ShowWindow(window, SW_SHOW);
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -87,9 +89,8 @@ void saveLook(HWND window, const char* name) {
     int stride = ((w * 3 + 3) / 4) * 4;
     BITMAPFILEHEADER file = {0x4D42, DWORD(sizeof file + sizeof info.bmiHeader + stride * h), 0, 0,
                              DWORD(sizeof file + sizeof info.bmiHeader)};
-    char folder[MAX_PATH];
-    GetTempPathA(MAX_PATH, folder);
-    std::ofstream out(std::string(folder) + name, std::ios::binary);
+    CreateDirectoryA(KOLU_REVIEW_DIR, nullptr);
+    std::ofstream out(std::string(KOLU_REVIEW_DIR) + "/" + name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(&file), sizeof file);
     out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
     out.write(static_cast<const char*>(bits), std::streamsize(stride) * h);
@@ -316,6 +317,28 @@ TEST_F(Browsers, ClassListsSuperclassesAndInstances) {
         ShowWindow(dialog, SW_SHOW);
         UpdateWindow(dialog);
         saveLook(dialog, "koluClassBrowser.bmp");
+
+        // Hierarchy opens the class-hierarchy window.
+        click(dialog, 5001);
+        EXPECT_NE(hWndClasses, nullptr);
+        if (hWndClasses != nullptr) DestroyWindow(hWndClasses);
+    });
+}
+
+// An error in the middle of an edit (here an editor command too long to start) ends the
+// dialog at its procedure's edge; the opener is told, and no jump unwinds through the system.
+TEST_F(Browsers, AnErrorEndsTheDialogAndIsKeptForTheOpener) {
+    withBrowser(5, BrowseTyconsDlgProc, [](HWND dialog) {
+        std::string tooLong(EDITOR_COMMAND_SIZE + 10, 'e');
+        setStringOption(koluEdit, tooLong.c_str());
+        int shape = position(dialog, 1001, "Shape");
+        ASSERT_GE(shape, 0);
+        choose(dialog, 1001, shape);
+        notify(dialog, 1001, LBN_DBLCLK);
+        EXPECT_TRUE(takeBrowserError());
+        EXPECT_FALSE(takeBrowserError());
+        EXPECT_TRUE(gui::boxes.empty());
+        setStringOption(koluEdit, nullptr);
     });
 }
 
