@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "platform/machine.h"
 #include "runtime/gc.h"
+#include "toplevel/browse.h"
 #include "toplevel/entryActions.h"
 #include "toplevel/errors.h"
 #include "toplevel/options.h"
@@ -279,6 +280,7 @@ void machdep(int what) {
 #if KOLU_SMALL_MODEL
             bfTemp = markExpr(bfTemp);
 #endif
+            browseStorage(CTRL_MARK);   // an open browser's list
             break;
         default:
             break;

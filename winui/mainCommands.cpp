@@ -12,6 +12,7 @@
 #include "toplevel/machdep.h"
 #include "toplevel/notYetBuilt.h"
 #include "toplevel/scripts.h"
+#include "winui/browsers.h"
 #include "winui/classHierarchy.h"
 #include "winui/mainRules.h"
 #include "winui/systemRoutines.h"
@@ -131,9 +132,15 @@ void mainCommand(HWND window, int id) {
         case command::editSettings:
             if (mayWork()) editSettingsFile();
             break;
-        case command::classes: dialogNotYet(owner, "the class browser"); break;
-        case command::names: dialogNotYet(owner, "the name browser"); break;
-        case command::typeConstructors: dialogNotYet(owner, "the type constructor browser"); break;
+        case command::classes:
+            if (mayWork()) showClassBrowser(owner);
+            break;
+        case command::names:
+            if (mayWork()) showNameBrowser(owner);
+            break;
+        case command::typeConstructors:
+            if (mayWork()) showTyconBrowser(owner);
+            break;
         case command::hierarchy:
             if (mayWork()) createClassesWindow();
             break;

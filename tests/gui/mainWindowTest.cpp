@@ -284,9 +284,6 @@ TEST_F(MainWindow, CommandsNotBuiltYetSayIt) {
         {401, "Sorry, the options dialog is not available yet in this version of Kolu."},
         {402, "Sorry, saving the options is not available yet in this version of Kolu."},
         {403, "Sorry, loading the options is not available yet in this version of Kolu."},
-        {501, "Sorry, the class browser is not available yet in this version of Kolu."},
-        {502, "Sorry, the name browser is not available yet in this version of Kolu."},
-        {503, "Sorry, the type constructor browser is not available yet in this version of Kolu."},
         {603, "Sorry, the About box is not available yet in this version of Kolu."},
     };
     for (const Case& c : cases) {
@@ -295,6 +292,20 @@ TEST_F(MainWindow, CommandsNotBuiltYetSayIt) {
         ASSERT_EQ(gui::boxes.size(), 1u) << c.command;
         EXPECT_EQ(gui::boxes[0].text, c.text);
         EXPECT_EQ(gui::boxes[0].caption, "Kolu for Win 32");
+    }
+}
+
+// Before the prelude has loaded the tables the browsers read do not exist: their commands
+// return at once, with no box and no dialog.
+TEST_F(MainWindow, BrowsersWaitForThePrelude) {
+    ASSERT_FALSE(preludeReady());
+    for (int id : {501, 502, 503}) {
+        gui::resetRecords();
+        SendMessageA(gui::mainWindow(), WM_COMMAND, WPARAM(id), 0);
+        EXPECT_TRUE(gui::boxes.empty()) << id;
+        EXPECT_EQ(FindWindowA(nullptr, id == 501 ? "Browse Classes" : id == 502 ? "Browse Names" : "Browse Type Constructors"),
+                  nullptr)
+            << id;
     }
 }
 
