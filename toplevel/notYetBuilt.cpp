@@ -11,20 +11,12 @@ void notAvailable(const char* what) {
 }
 
 // ---------------------------------------------------------------- Windows front end (stand-ins)
-// The settings file, the dialogs, the browsers and the class-hierarchy window.
+// The browsers and the class-hierarchy window.
 #ifdef _WIN32
 #include <string>
 
 #include "toplevel/errors.h"
-#include "winui/mainWindow.h"
 #include "winui/systemRoutines.h"
-
-void readIniOptions() {
-    screenRows = 25;
-    screenColumns = 80;
-}
-
-void writeIniOptions() {}
 
 LRESULT CALLBACK ClassesWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);

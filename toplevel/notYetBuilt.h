@@ -7,10 +7,6 @@ void notAvailable(const char* what);
 #ifdef _WIN32
 #include <windows.h>
 
-// The settings file: reading keeps the defaults (a console of 25 rows by 80 columns), writing
-// does nothing.
-void readIniOptions();
-void writeIniOptions();
 // The class-hierarchy window's procedure: the default one.
 LRESULT CALLBACK ClassesWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // A dialog, browser or window of the front end that is not built: a message box says so.

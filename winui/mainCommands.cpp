@@ -12,7 +12,9 @@
 #include "toplevel/machdep.h"
 #include "toplevel/notYetBuilt.h"
 #include "toplevel/scripts.h"
+#include "winui/dialogs.h"
 #include "winui/mainRules.h"
+#include "winui/settings.h"
 #include "winui/systemRoutines.h"
 #include "winui/textWindow.h"
 
@@ -90,7 +92,7 @@ void editSettingsFile() {
 }
 
 void showHelpContents(HWND window) {
-    GetPrivateProfileStringA("Help", "Path", "\\kolu\\docs\\kolu.hlp", buffer, sizeof buffer, "Kolu.ini");
+    GetPrivateProfileStringA("Help", "Path", "\\kolu\\docs\\kolu.hlp", buffer, sizeof buffer, settingsFileName);
     helpRoutine(window, buffer, HELP_CONTENTS, 0);
 }
 
@@ -99,7 +101,9 @@ void showHelpContents(HWND window) {
 void mainCommand(HWND window, int id) {
     HWND owner = GetFocus();
     switch (id) {
-        case command::scriptManager: dialogNotYet(owner, "the script manager"); break;
+        case command::scriptManager:
+            if (mayWork()) showScriptManager();   // before the prelude there is no script list
+            break;
         case command::reload:
             if (!mayWork()) break;
             breakInput();
@@ -121,9 +125,12 @@ void mainCommand(HWND window, int id) {
         case command::stop:
             if (mayJump()) consoleRequestStop();
             break;
-        case command::setOptions: dialogNotYet(owner, "the options dialog"); break;
-        case command::saveOptions: dialogNotYet(owner, "saving the options"); break;
-        case command::loadOptions: dialogNotYet(owner, "loading the options"); break;
+        case command::setOptions:
+            showOptionsDialog();
+            writeIniOptions();   // whichever button closed it
+            break;
+        case command::saveOptions: writeIniOptions(); break;
+        case command::loadOptions: readIniOptions(); break;
         case command::editSettings:
             if (mayWork()) editSettingsFile();
             break;
@@ -133,7 +140,7 @@ void mainCommand(HWND window, int id) {
         case command::hierarchy: dialogNotYet(owner, "the class hierarchy"); break;
         case command::contents: showHelpContents(window); break;
         case command::usingHelp: helpRoutine(window, "Winhelp.Hlp", HELP_CONTENTS, 0); break;
-        case command::about: dialogNotYet(owner, "the About box"); break;
+        case command::about: showAboutDialog(); break;
         case command::evaluate:
             if (mayWork()) typeSelection("");
             break;

@@ -9,6 +9,7 @@
 #include "toplevel/notYetBuilt.h"
 #include "winui/mainRules.h"
 #include "winui/mainWindow.h"
+#include "winui/settings.h"
 #include "winui/systemRoutines.h"
 
 int startWindowedKolu(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showState) {

@@ -252,15 +252,10 @@ TEST_F(MainWindow, CommandsNotBuiltYetSayIt) {
         const char* text;
     };
     const Case cases[] = {
-        {101, "Sorry, the script manager is not available yet in this version of Kolu."},
-        {401, "Sorry, the options dialog is not available yet in this version of Kolu."},
-        {402, "Sorry, saving the options is not available yet in this version of Kolu."},
-        {403, "Sorry, loading the options is not available yet in this version of Kolu."},
         {501, "Sorry, the class browser is not available yet in this version of Kolu."},
         {502, "Sorry, the name browser is not available yet in this version of Kolu."},
         {503, "Sorry, the type constructor browser is not available yet in this version of Kolu."},
         {504, "Sorry, the class hierarchy is not available yet in this version of Kolu."},
-        {603, "Sorry, the About box is not available yet in this version of Kolu."},
     };
     for (const Case& c : cases) {
         gui::resetRecords();
@@ -280,10 +275,11 @@ TEST_F(MainWindow, HelpCommandsOpenTheirFiles) {
     EXPECT_EQ(gui::helpCalls[1].file, "Winhelp.Hlp");
 }
 
-// Before the command loop has its recovery point, commands that would jump (and Stop) do nothing.
+// Before the command loop has its recovery point, commands that would jump (and Stop, and the
+// script manager, which needs the loaded prelude) do nothing.
 TEST_F(MainWindow, JumpingCommandsDoNothingBeforeTheLoopRuns) {
     ASSERT_FALSE(recoveryPointReady);
-    for (int id : {102, 203, 301, 302, 404, 701, 702, 703, 704, 705, 706}) {
+    for (int id : {101, 102, 203, 301, 302, 404, 701, 702, 703, 704, 705, 706}) {
         SendMessageA(gui::mainWindow(), WM_COMMAND, WPARAM(id), 0);
         EXPECT_NO_THROW(rethrowCallbackError()) << id;
         EXPECT_FALSE(consoleStopPending()) << id;

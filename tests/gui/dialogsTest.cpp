@@ -1,0 +1,452 @@
+// The dialogs and the settings file under the real windows: controls, buttons, modal openers, files on disk.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/storage.h"
+#include "tests/gui/guiSupport.h"
+#include "toplevel/entryActions.h"
+#include "toplevel/errors.h"
+#include "toplevel/options.h"
+#include "toplevel/scripts.h"
+#include "winui/dialogs.h"
+#include "winui/mainWindow.h"
+#include "winui/settings.h"
+#include "winui/textWindow.h"
+
+namespace {
+
+// ------------------------------------------------ helpers
+
+std::string tempPath(const std::string& name) {
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    return std::string(folder) + name;
+}
+
+std::string text(const char* s) { return s != nullptr ? s : "<null>"; }
+
+std::string itemText(HWND dialog, int id) {
+    char room[512] = "";
+    GetDlgItemTextA(dialog, id, room, sizeof room);
+    return room;
+}
+
+// The texts of every control of a dialog.
+std::set<std::string> controlTexts(HWND dialog) {
+    std::set<std::string> texts;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        char room[256] = "";
+        GetWindowTextA(child, room, sizeof room);
+        texts.insert(room);
+    }
+    return texts;
+}
+
+void click(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+// Saves what a window shows as a BMP beside the test program, for a person to look at.
+void saveForReview(HWND window, const char* name) {
+    gui::dispatchAll();
+    RECT r;
+    GetWindowRect(window, &r);
+    int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, picture);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string folder = std::string(exe);
+    folder = folder.substr(0, folder.find_last_of('\\') + 1) + "review";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::ofstream out(folder + "\\" + name + ".bmp", std::ios::binary);
+    int rowBytes = (width * 3 + 3) & ~3;
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+    file.bfSize = file.bfOffBits + DWORD(rowBytes * height);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+    out.write(static_cast<const char*>(bits), rowBytes * height);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+// Acts on a modal dialog from inside its own loop: a thread timer looks for the dialog with
+// the caption and, once it is there, runs the action on it once.
+std::string awaitedCaption;
+std::function<void(HWND)> awaitedAction;
+bool awaitedDone = false;
+
+BOOL CALLBACK showWindow(HWND w, LPARAM) {
+    char c[64], t[64];
+    GetClassNameA(w, c, 64);
+    GetWindowTextA(w, t, 64);
+    std::fprintf(stderr, "window %s '%s' visible %d\n", c, t, IsWindowVisible(w));
+    return TRUE;
+}
+
+void CALLBACK lookForDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    static int ticks = 0;
+    HWND found = FindWindowA("#32770", awaitedCaption.c_str());
+    if (found == nullptr && ++ticks > 100) {
+        // The dialog never came: whatever dialog is up is cancelled, so the test fails, not hangs.
+        ticks = 0;
+        KillTimer(nullptr, timer);
+        HWND other = FindWindowA("#32770", nullptr);
+        if (other != nullptr) SendMessageA(other, WM_COMMAND, IDCANCEL, 0);
+        return;
+    }
+    if (std::getenv("KOLU_DEBUG_DIALOGS")) {
+        EnumThreadWindows(GetCurrentThreadId(), showWindow, 0);
+    }
+    if (found == nullptr || !IsWindowVisible(found)) return;
+    KillTimer(nullptr, timer);
+    ticks = 0;
+    awaitedDone = true;
+    awaitedAction(found);
+}
+
+void whenDialogOpens(const std::string& caption, std::function<void(HWND)> action) {
+    awaitedCaption = caption;
+    awaitedAction = std::move(action);
+    awaitedDone = false;
+    SetTimer(nullptr, 0, 50, lookForDialog);
+}
+
+// Every setting the dialogs and the settings file touch, saved and put back.
+struct SavedSettings {
+    std::string promptText, repeatText, pathText, editText;
+    bool hadPrompt, hadRepeat, hadPath, hadEdit;
+    std::vector<int> toggles;
+    int size, rows, columns;
+    const char* file;
+    SavedSettings() {
+        hadPrompt = prompt != nullptr, hadRepeat = repeatStr != nullptr;
+        hadPath = koluPath != nullptr, hadEdit = koluEdit != nullptr;
+        promptText = text(prompt), repeatText = text(repeatStr), pathText = text(koluPath), editText = text(koluEdit);
+        for (const Toggle* t = toggle; t->letter != 0; ++t) toggles.push_back(*t->flag);
+        size = heapSize, rows = screenRows, columns = screenColumns;
+        file = settingsFileName;
+    }
+    ~SavedSettings() {
+        setStringOption(prompt, hadPrompt ? promptText.c_str() : nullptr);
+        setStringOption(repeatStr, hadRepeat ? repeatText.c_str() : nullptr);
+        setStringOption(koluPath, hadPath ? pathText.c_str() : nullptr);
+        setStringOption(koluEdit, hadEdit ? editText.c_str() : nullptr);
+        int i = 0;
+        for (const Toggle* t = toggle; t->letter != 0; ++t) *t->flag = toggles[std::size_t(i++)];
+        heapSize = size, screenRows = rows, screenColumns = columns;
+        settingsFileName = file;
+    }
+};
+
+class DialogTest : public ::testing::Test {
+protected:
+    SavedSettings saved;
+    std::string file = tempPath("koluDialogsTest.ini");
+    void SetUp() override {
+        gui::openMainWindow();
+        ASSERT_NE(gui::mainWindow(), nullptr);
+        gui::resetRecords();
+        gui::dispatchAll();
+        DeleteFileA(file.c_str());
+        settingsFileName = file.c_str();
+    }
+    void TearDown() override { DeleteFileA(file.c_str()); }
+    static HWND open(int number, DLGPROC procedure) {
+        HWND d = CreateDialogParamA(hThisInstance, MAKEINTRESOURCEA(number), gui::mainWindow(), procedure, 0);
+        EXPECT_NE(d, nullptr) << number;
+        return d;
+    }
+    std::string fileText() const {
+        std::ifstream in(file);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string key(const char* section, const char* name) const {
+        char room[20000];
+        GetPrivateProfileStringA(section, name, "<absent>", room, sizeof room, file.c_str());
+        return room;
+    }
+};
+
+// ------------------------------------------------ About
+
+using Dialogs = DialogTest;
+
+TEST_F(Dialogs, AboutEndsOnlyByItsOkButton) {
+    HWND d = open(1, AboutDlgProc);
+    char caption[64];
+    GetWindowTextA(d, caption, sizeof caption);
+    EXPECT_STREQ(caption, "About Kolu for Windows");
+    EXPECT_EQ(GetWindowLongA(d, GWL_STYLE) & WS_SYSMENU, 0);   // no close box
+    EXPECT_EQ(itemText(d, 1), "&Ok");
+    EXPECT_EQ(controlTexts(d).count("Kolu 0.1: Kernel Of a Lazy Universe"), 1u);
+    ShowWindow(d, SW_SHOW);
+    saveForReview(d, "about");
+    for (int id : {2, 0, 105, 5001}) {
+        SendMessageA(d, WM_COMMAND, WPARAM(id), 0);
+        EXPECT_TRUE(IsWindowVisible(d)) << id;
+    }
+    click(d, 1);
+    EXPECT_FALSE(IsWindowVisible(d));
+    DestroyWindow(d);
+}
+
+// ------------------------------------------------ Options
+
+TEST_F(Dialogs, OptionsControlsCarryTheirTexts) {
+    HWND d = open(2, OptionsDlgProc);
+    char caption[64];
+    GetWindowTextA(d, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Interpreter Options");
+    struct Control {
+        int id;
+        const char* text;
+    };
+    const Control controls[] = {
+        {105, "Show reduction and cell &statistics"}, {106, "Show &type after evaluation"},
+        {107, "Terminate evaluation on &first error"}, {113, "Show &kind errors in full"},
+        {108, "Print no. cells recovered after &gc"}, {115, "&Use \"show\" to display results"},
+        {116, "Chase &imports while loading files"}, {112, "Always show &which files loaded"},
+        {109, "&Literate scripts as default"}, {110, "Warn about &errors in literate scripts"},
+        {111, "Print dots (&.) to show progress"}, {114, "Allow &overlapping instances"},
+        {1, "Ok"}, {2, "Cancel"},
+    };
+    for (const Control& c : controls) EXPECT_EQ(itemText(d, c.id), c.text) << c.id;
+    for (int id : {123, 124, 125, 126}) EXPECT_NE(GetDlgItem(d, id), nullptr) << id;
+    EXPECT_NE(GetWindowLongA(GetDlgItem(d, 126), GWL_STYLE) & ES_AUTOHSCROLL, 0);
+    std::set<std::string> texts = controlTexts(d);
+    for (const char* label : {" Read-E&val-Print loop: ", " Loading S&cript Files: ", "La&nguage features",
+                              "&Prompt string:", "&Repeat last expression:", "Search p&ath:", "E&ditor:",
+                              "N.B. Interpreter options can also be viewed and changed by using the :set command."})
+        EXPECT_EQ(texts.count(label), 1u) << label;
+    ShowWindow(d, SW_SHOW);
+    saveForReview(d, "options");
+    DestroyWindow(d);
+}
+
+TEST_F(Dialogs, OptionsShowTheSettingsAndOkAppliesThem) {
+    int i = 0;
+    for (const Toggle* t = toggle; t->letter != 0; ++t, ++i) *t->flag = i % 3 == 0;
+    setStringOption(prompt, "? ");
+    setStringOption(repeatStr, "$$");
+    setStringOption(koluPath, "c:\\lib;c:\\more");
+    setStringOption(koluEdit, "ed +%d %s");
+    HWND d = open(2, OptionsDlgProc);
+    i = 0;
+    for (const Toggle* t = toggle; t->letter != 0; ++t, ++i)
+        EXPECT_EQ(IsDlgButtonChecked(d, 105 + i), i % 3 == 0 ? BST_CHECKED : BST_UNCHECKED) << t->letter;
+    EXPECT_EQ(itemText(d, 123), "? ");
+    EXPECT_EQ(itemText(d, 124), "$$");
+    EXPECT_EQ(itemText(d, 125), "ed +%d %s");
+    EXPECT_EQ(itemText(d, 126), "c:\\lib;c:\\more");
+
+    CheckDlgButton(d, 105, BST_UNCHECKED);   // s off
+    CheckDlgButton(d, 106, BST_CHECKED);     // t on
+    SetDlgItemTextA(d, 123, "Kolu>");
+    SetDlgItemTextA(d, 124, "");
+    SetDlgItemTextA(d, 125, "");
+    SetDlgItemTextA(d, 126, "d:\\scripts");
+    click(d, IDOK);
+    EXPECT_FALSE(IsWindowVisible(d));
+    DestroyWindow(d);
+    EXPECT_EQ(printStatistics, 0);
+    EXPECT_EQ(printResultType, 1);
+    EXPECT_EQ(text(prompt), "Kolu> ");
+    EXPECT_EQ(text(repeatStr), "$$");   // an empty field keeps the repeat string
+    EXPECT_EQ(text(koluEdit), "<null>");
+    EXPECT_EQ(text(koluPath), "d:\\scripts");
+}
+
+TEST_F(Dialogs, OptionsCancelChangesNothingYetTheFileIsWritten) {
+    setStringOption(prompt, "? ");
+    printStatistics = 0;
+    whenDialogOpens("Interpreter Options", [](HWND d) {
+        CheckDlgButton(d, 105, BST_CHECKED);
+        SetDlgItemTextA(d, 123, "changed");
+        saveForReview(d, "optionsModal");
+        click(d, IDCANCEL);
+    });
+    SendMessageA(gui::mainWindow(), WM_COMMAND, 401, 0);
+    EXPECT_TRUE(awaitedDone);
+    EXPECT_EQ(printStatistics, 0);
+    EXPECT_EQ(text(prompt), "? ");
+    EXPECT_EQ(key("Options", "Prompt"), "?");
+    EXPECT_EQ(key("Options", "s"), "0");
+    EXPECT_TRUE(gui::boxes.empty());
+}
+
+// ------------------------------------------------ Open
+
+TEST_F(Dialogs, OpenGivesTheChosenFileInLowerCaseWithItsPath) {
+    std::string script = tempPath("KoluOpenTest.HS");
+    { std::ofstream(script) << "x = 1\n"; }
+    int filters = -1;
+    bool readOnlyShown = true;
+    std::vector<int> missing;
+    whenDialogOpens("Open", [&](HWND d) {
+        for (int id : {1152, 1120, 1088, 1121, 1136, 1137, 1, 2, 1038, 1040})
+            if (GetDlgItem(d, id) == nullptr) missing.push_back(id);
+        filters = int(SendDlgItemMessageA(d, 1136, CB_GETCOUNT, 0, 0));
+        readOnlyShown = IsWindowVisible(GetDlgItem(d, 1040)) != 0;
+        saveForReview(d, "open");
+        SetDlgItemTextA(d, 1152, script.c_str());
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    const char* chosen = getScriptFileName(gui::mainWindow(), 2000);
+    EXPECT_TRUE(awaitedDone);
+    EXPECT_TRUE(missing.empty());
+    EXPECT_EQ(filters, 4);
+    EXPECT_FALSE(readOnlyShown);
+    std::string lower = script;
+    for (char& c : lower) c = char(std::tolower((unsigned char)c));
+    EXPECT_EQ(text(chosen), lower);
+    EXPECT_EQ(getScriptFileName(gui::mainWindow(), 1999), nullptr);   // no such string
+    DeleteFileA(script.c_str());
+}
+
+// ------------------------------------------------ the settings file
+
+using Settings = DialogTest;
+
+TEST_F(Settings, SaveWritesEveryKey) {
+    setStringOption(koluPath, "c:\\lib");
+    setStringOption(koluEdit, "ed %s");
+    setStringOption(prompt, "Kolu> ");
+    setStringOption(repeatStr, "!!");
+    for (const Toggle* t = toggle; t->letter != 0; ++t) *t->flag = t->letter == 's' || t->letter == 'k';
+    SendMessageA(gui::mainWindow(), WM_COMMAND, 402, 0);
+    EXPECT_TRUE(gui::boxes.empty());
+    EXPECT_EQ(key("Kolu", "Path"), "c:\\lib");
+    EXPECT_EQ(key("Kolu", "Edit"), "ed %s");
+    EXPECT_EQ(key("Options", "Prompt"), "Kolu>");   // the profile functions drop the blank; reading adds it
+    EXPECT_EQ(key("Options", "RepeatStr"), "!!");
+    for (const Toggle* t = toggle; t->letter != 0; ++t) {
+        char name[2] = {t->letter, '\0'};
+        EXPECT_EQ(key("Options", name), t->letter == 's' || t->letter == 'k' ? "1" : "0") << t->letter;
+    }
+    EXPECT_EQ(key("Heap", "Size"), std::to_string(heapSize));
+    EXPECT_EQ(key("Screen", "Rows"), std::to_string(screenRows));
+    EXPECT_EQ(key("Screen", "Columns"), std::to_string(screenColumns));
+
+    // Read back from the disk, the same settings.
+    setStringOption(prompt, "? ");
+    printStatistics = 0;
+    SendMessageA(gui::mainWindow(), WM_COMMAND, 403, 0);
+    EXPECT_EQ(text(prompt), "Kolu> ");
+    EXPECT_EQ(printStatistics, 1);
+    EXPECT_TRUE(gui::boxes.empty());
+
+    // A null setting removes its key.
+    setStringOption(koluEdit, nullptr);
+    SendMessageA(gui::mainWindow(), WM_COMMAND, 402, 0);
+    EXPECT_EQ(key("Kolu", "Edit"), "<absent>");
+    EXPECT_EQ(fileText().find("Edit="), std::string::npos);
+}
+
+TEST_F(Settings, AFailedWriteShowsOneWarningNamingTheFile) {
+    std::string nowhere = tempPath("koluNoSuchFolder\\deeper\\Kolu.ini");
+    settingsFileName = nowhere.c_str();
+    SendMessageA(gui::mainWindow(), WM_COMMAND, 402, 0);
+    ASSERT_EQ(gui::boxes.size(), 1u);
+    EXPECT_NE(gui::boxes[0].text.find(nowhere), std::string::npos);
+    EXPECT_EQ(gui::boxes[0].style & MB_ICONWARNING, UINT(MB_ICONWARNING));
+}
+
+// One settings file and what reading it gives.
+struct FileCase {
+    const char* name;
+    std::string contents;   // "" for no file at all
+    std::function<void()> check;
+    std::vector<std::string> boxes;
+    bool beforeHeap = false;
+    bool beforeConsole = false;
+    bool afterHeap = false;
+};
+
+TEST_F(Settings, ReadingFiles) {
+    std::string longPath(10000, 'p');
+    std::string longPrompt(299, 'q');
+    const int defaultSize = heapSize;   // the tests' heap has the built-in size
+    const std::vector<FileCase> cases = {
+        {"none", "", [] { EXPECT_EQ(text(prompt), "? "); EXPECT_EQ(text(repeatStr), "$$"); EXPECT_EQ(failOnError, 1); }, {}},
+        {"garbage", "\x01\x02 ]]][[ =\nnonsense\n\n==\n[Options\nPrompt", [] { EXPECT_EQ(text(prompt), "? "); }, {}},
+        {"no options", "[Kolu]\nEdit=ed\n", [] {
+             EXPECT_EQ(failOnError, 1);
+             EXPECT_EQ(useShow, 1);
+             EXPECT_EQ(printStatistics, 0);
+             EXPECT_EQ(text(koluEdit), "ed");
+         }, {}},
+        {"long path", "[Kolu]\nPath=" + longPath + "\n", [longPath] { EXPECT_EQ(text(koluPath), longPath); }, {}},
+        {"long prompt", "[Options]\nPrompt=" + longPrompt + "\n", [longPrompt] { EXPECT_EQ(text(prompt), longPrompt + " "); }, {}},
+        {"s=2", "[Options]\ns=2\n", [] { EXPECT_EQ(printStatistics, 1); }, {}},
+        {"size abc", "[Heap]\nSize=abc\n", [] { EXPECT_EQ(heapSize, 100000); }, {}, true},
+        {"size 5000", "[Heap]\nSize=5000\n", [] { EXPECT_EQ(heapSize, 100000); },
+         {"Heap size in Kolu.Ini too small. Using 100000 bytes"}, true},
+        {"size huge", "[Heap]\nSize=99999999999\n", [] { EXPECT_EQ(heapSize, 100000); }, {}, true},
+        {"size changed", "[Heap]\nSize=" + std::to_string(defaultSize + 5) + "\n",
+         [defaultSize] { EXPECT_EQ(heapSize, defaultSize); }, {"To change Heap size \n run Kolu again"}, false, false, true},
+        {"rows 0", "[Screen]\nRows=0\n", [] { EXPECT_EQ(screenRows, 5); }, {}, false, true},
+        {"rows x", "[Screen]\nRows=x\n", [] { EXPECT_EQ(screenRows, 25); }, {}, false, true},
+        {"rows changed", "[Screen]\nRows=30\nColumns=81\n", [] { EXPECT_EQ(screenRows, 25); EXPECT_EQ(screenColumns, 80); },
+         {"To change number of screen rows run Kolu again", "To change number of screen columns run Kolu again"}},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA(file.c_str());
+        if (!c.contents.empty()) std::ofstream(file, std::ios::binary) << c.contents;
+        setStringOption(prompt, "? ");
+        setStringOption(repeatStr, "$$");
+        failOnError = 1, useShow = 1, printStatistics = 0;
+        gui::resetRecords();
+        Cell* heap = heapFst;
+        static Cell standIn[1];   // the heap as seen by the reading; nothing allocates meanwhile
+        if (c.beforeHeap) heapFst = nullptr;
+        if (c.afterHeap && heapFst == nullptr) heapFst = standIn;
+        int rows = screenRows, columns = screenColumns;
+        if (c.beforeConsole) screenRows = screenColumns = 0;
+        readIniOptions();
+        heapFst = heap;
+        c.check();
+        heapSize = saved.size;
+        screenRows = rows, screenColumns = columns;
+        std::vector<std::string> shown;
+        for (const gui::Box& b : gui::boxes) shown.push_back(b.text);
+        EXPECT_EQ(shown, c.boxes);
+    }
+}
+
+// A path of 10000 characters survives the options dialog's Ok and the file written after it.
+TEST_F(Settings, LongPathIsWrittenBackWhole) {
+    std::string longPath(10000, 'p');
+    setStringOption(koluPath, longPath.c_str());
+    whenDialogOpens("Interpreter Options", [](HWND d) { click(d, IDOK); });
+    SendMessageA(gui::mainWindow(), WM_COMMAND, 401, 0);
+    EXPECT_TRUE(awaitedDone);
+    EXPECT_EQ(text(koluPath), longPath);
+    EXPECT_EQ(key("Kolu", "Path"), longPath);
+}
+
+}  // namespace
