@@ -97,14 +97,6 @@ std::string awaitedCaption;
 std::function<void(HWND)> awaitedAction;
 bool awaitedDone = false;
 
-BOOL CALLBACK showWindow(HWND w, LPARAM) {
-    char c[64], t[64];
-    GetClassNameA(w, c, 64);
-    GetWindowTextA(w, t, 64);
-    std::fprintf(stderr, "window %s '%s' visible %d\n", c, t, IsWindowVisible(w));
-    return TRUE;
-}
-
 void CALLBACK lookForDialog(HWND, UINT, UINT_PTR timer, DWORD) {
     static int ticks = 0;
     HWND found = FindWindowA("#32770", awaitedCaption.c_str());
@@ -115,9 +107,6 @@ void CALLBACK lookForDialog(HWND, UINT, UINT_PTR timer, DWORD) {
         HWND other = FindWindowA("#32770", nullptr);
         if (other != nullptr) SendMessageA(other, WM_COMMAND, IDCANCEL, 0);
         return;
-    }
-    if (std::getenv("KOLU_DEBUG_DIALOGS")) {
-        EnumThreadWindows(GetCurrentThreadId(), showWindow, 0);
     }
     if (found == nullptr || !IsWindowVisible(found)) return;
     KillTimer(nullptr, timer);
@@ -176,6 +165,7 @@ protected:
     static HWND open(int number, DLGPROC procedure) {
         HWND d = CreateDialogParamA(hThisInstance, MAKEINTRESOURCEA(number), gui::mainWindow(), procedure, 0);
         EXPECT_NE(d, nullptr) << number;
+        ShowWindow(d, SW_SHOW);
         return d;
     }
     std::string fileText() const {
@@ -447,6 +437,262 @@ TEST_F(Settings, LongPathIsWrittenBackWhole) {
     EXPECT_TRUE(awaitedDone);
     EXPECT_EQ(text(koluPath), longPath);
     EXPECT_EQ(key("Kolu", "Path"), longPath);
+}
+
+using gui::act;
+using gui::waitForScreen;
+using gui::waitUntil;
+
+// ------------------------------------------------ Script Manager
+
+class ScriptManager : public DialogTest {
+protected:
+    std::vector<std::string> files, listed;
+    void SetUp() override {
+        DialogTest::SetUp();
+        // Four small scripts, each defining one name.
+        for (const char* n : {"a", "b", "c", "d"}) {
+            std::string path = tempPath(std::string("koluManager_") + n + ".hs");
+            std::ofstream(path) << n << "1 = " << int(n[0] - 'a' + 1) << "\n";
+            files.push_back(path);
+            std::string found = path;   // as the script list holds it
+            for (char& c : found) c = char(std::tolower((unsigned char)c));
+            listed.push_back(found);
+        }
+    }
+    void TearDown() override {
+        for (const std::string& f : files) DeleteFileA(f.c_str());
+        DialogTest::TearDown();
+    }
+    static std::vector<std::string> entries(HWND d) {
+        std::vector<std::string> out;
+        int n = int(SendDlgItemMessageA(d, 1001, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char room[512] = "";
+            SendDlgItemMessageA(d, 1001, LB_GETTEXT, WPARAM(i), LPARAM(room));
+            out.push_back(room);
+        }
+        return out;
+    }
+    static std::vector<std::string> scripts() {
+        std::vector<std::string> out;
+        for (int i = 0; i < scriptCount; ++i) out.push_back(scriptList[i] != nullptr ? scriptList[i] : "");
+        return out;
+    }
+    static void choose(HWND d, int i) {
+        SendDlgItemMessageA(d, 1001, LB_SETCURSEL, WPARAM(i), 0);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(1001, LBN_SELCHANGE), LPARAM(GetDlgItem(d, 1001)));
+    }
+    // The command posted to the main window, or 0; taken off the queue.
+    static int postedCommand() {
+        MSG msg;
+        int id = 0;
+        while (PeekMessageA(&msg, gui::mainWindow(), WM_COMMAND, WM_COMMAND, PM_REMOVE)) id = LOWORD(msg.wParam);
+        return id;
+    }
+    std::string loadAll() const {
+        std::string line = ":load";
+        for (const std::string& f : files) line += " " + f;
+        return line;
+    }
+};
+
+TEST_F(ScriptManager, EdgeCasesGiveTheirMessages) {
+    HWND d = open(7, ScriptManDlgProc);
+    EXPECT_EQ(entries(d), scripts());
+    EXPECT_EQ(SendDlgItemMessageA(d, 1001, LB_GETCURSEL, 0, 0), LB_ERR);
+    ShowWindow(d, SW_SHOW);
+    saveForReview(d, "scriptManager");
+    struct Case {
+        int select;   // -2: leave the selection as it is
+        int button;
+        const char* text;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {-2, 5002, "No script file selected", "Remove script"},
+        {0, 5002, "Cannot remove prelude file", "Remove script"},
+        {-1, 5004, "No file selected", "Edit"},
+    };
+    for (const Case& c : cases) {
+        gui::resetRecords();
+        if (c.select != -2) choose(d, c.select);
+        click(d, c.button);
+        ASSERT_EQ(gui::boxes.size(), 1u) << c.text;
+        EXPECT_EQ(gui::boxes[0].text, c.text);
+        EXPECT_EQ(gui::boxes[0].caption, c.caption);
+        EXPECT_EQ(gui::boxes[0].style & MB_ICONWARNING, UINT(MB_ICONWARNING));
+        EXPECT_TRUE(IsWindowVisible(d));
+    }
+    // A 65th name is refused before the file dialog opens.
+    while (entries(d).size() < 64) addScriptEntry(d, "extra.hs");
+    gui::resetRecords();
+    click(d, 5001);
+    ASSERT_EQ(gui::boxes.size(), 1u);
+    EXPECT_EQ(gui::boxes[0].text, "Too many script files");
+    EXPECT_EQ(gui::boxes[0].caption, "Add script");
+    EXPECT_EQ(entries(d).size(), 64u);
+    // Cancel leaves the list and asks for nothing.
+    std::vector<std::string> before = scripts();
+    click(d, IDCANCEL);
+    EXPECT_FALSE(IsWindowVisible(d));
+    DestroyWindow(d);
+    EXPECT_EQ(scripts(), before);
+    EXPECT_EQ(postedCommand(), 0);
+}
+
+TEST_F(ScriptManager, AddTakesTheChosenFileAndSelectsIt) {
+    HWND d = open(7, ScriptManDlgProc);
+    std::size_t count = entries(d).size();
+    whenDialogOpens("Open", [this](HWND open) {
+        SetDlgItemTextA(open, 1152, files[1].c_str());
+        SendMessageA(open, WM_COMMAND, IDOK, 0);
+    });
+    click(d, 5001);
+    EXPECT_TRUE(awaitedDone);
+    std::vector<std::string> now = entries(d);
+    ASSERT_EQ(now.size(), count + 1);
+    std::string lower = files[1];
+    for (char& c : lower) c = char(std::tolower((unsigned char)c));
+    EXPECT_EQ(now.back(), lower);
+    EXPECT_EQ(SendDlgItemMessageA(d, 1001, LB_GETCURSEL, 0, 0), LRESULT(count));
+    // The selection shown is the one Remove takes.
+    click(d, 5002);
+    EXPECT_EQ(entries(d).size(), count);
+    click(d, IDCANCEL);
+    DestroyWindow(d);
+}
+
+TEST_F(ScriptManager, EditWithoutAnEditorSaysSoAndTheDialogStays) {
+    setStringOption(koluEdit, nullptr);
+    HWND d = open(7, ScriptManDlgProc);
+    addScriptEntry(d, "x.hs");
+    for (bool doubleClick : {false, true}) {
+        gui::resetRecords();
+        if (doubleClick)
+            SendMessageA(d, WM_COMMAND, MAKEWPARAM(1001, LBN_DBLCLK), LPARAM(GetDlgItem(d, 1001)));
+        else
+            click(d, 5004);
+        ASSERT_EQ(gui::boxes.size(), 1u);
+        EXPECT_EQ(gui::boxes[0].text, "Kolu is not configured to use an editor");
+        EXPECT_TRUE(IsWindowVisible(d));
+        EXPECT_NO_THROW(rethrowCallbackError());
+    }
+    click(d, IDCANCEL);
+    DestroyWindow(d);
+}
+
+TEST_F(ScriptManager, EditStartsTheEditorOnTheSelectedScript) {
+    std::string record = tempPath("koluManagerEditor.txt");
+    DeleteFileA(record.c_str());
+    SetEnvironmentVariableA("KOLU_EDITOR_RECORD", record.c_str());
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string editor = std::string(exe);
+    editor = editor.substr(0, editor.find_last_of('\\') + 1) + "gui_editor.exe +%d %s";
+    setStringOption(koluEdit, editor.c_str());
+    HWND d = open(7, ScriptManDlgProc);
+    addScriptEntry(d, files[2].c_str());
+    click(d, 5004);
+    auto recorded = [record] {
+        std::ifstream in(record);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    EXPECT_TRUE(gui::pumpUntil([&] { return recorded().find('\n') != std::string::npos; }));
+    EXPECT_EQ(recorded(), files[2] + "\n");   // line 0: the file alone
+    EXPECT_TRUE(IsWindowVisible(d));
+    click(d, IDCANCEL);
+    DestroyWindow(d);
+    DeleteFileA(record.c_str());
+}
+
+// Removing the third of five and Ok: nothing changes until the reload, which keeps the first
+// two loaded and reads from the third position on.
+TEST_F(ScriptManager, OkAppliesTheListAtTheReload) {
+    std::vector<std::string> atOk;
+    EXPECT_TRUE(gui::runSession({
+        act([this](TextWindowRecord* w) { gui::queueLine(w, loadAll()); }),
+        waitUntil([] { return scriptsLoaded == 5; }),
+        act([&](TextWindowRecord* w) {
+            gui::queueLine(w, "\"marker\"");
+        }),
+        waitForScreen("\"marker\""),
+        act([&](TextWindowRecord*) {
+            HWND d = open(7, ScriptManDlgProc);
+            choose(d, 2);
+            click(d, 5002);
+            click(d, IDOK);
+            DestroyWindow(d);
+            atOk = scripts();
+        }),
+        waitUntil([] { return scriptCount == 4 && scriptsLoaded == 4; }),
+        act([](TextWindowRecord* w) { gui::queueLine(w, "c1 + d1"); }),
+        waitForScreen("7"),
+        act([](TextWindowRecord* w) { gui::queueLine(w, "b1"); }),
+        waitForScreen("Undefined variable \"b1\""),
+    }));
+    EXPECT_EQ(atOk.size(), 5u);   // Ok alone changed nothing
+    EXPECT_EQ(scripts(), (std::vector<std::string>{atOk[0], listed[0], listed[2], listed[3]}));
+    std::string after = gui::screenAfter("\"marker\"");
+    EXPECT_EQ(after.find("Reading script file \"" + listed[0]), std::string::npos);   // a stays loaded
+    EXPECT_NE(after.find("Reading script file \"" + listed[2]), std::string::npos);
+    EXPECT_NE(after.find("Reading script file \"" + listed[3]), std::string::npos);
+}
+
+TEST_F(ScriptManager, ClearAndOkLeaveOnlyThePrelude) {
+    EXPECT_TRUE(gui::runSession({
+        act([this](TextWindowRecord* w) { gui::queueLine(w, loadAll()); }),
+        waitUntil([] { return scriptsLoaded == 5; }),
+        act([&](TextWindowRecord*) {
+            HWND d = open(7, ScriptManDlgProc);
+            click(d, 5003);
+            EXPECT_EQ(entries(d), std::vector<std::string>{text(scriptList[0])});
+            EXPECT_EQ(SendDlgItemMessageA(d, 1001, LB_GETCURSEL, 0, 0), LB_ERR);
+            click(d, IDOK);
+            DestroyWindow(d);
+        }),
+        waitUntil([] { return scriptCount == 1 && scriptsLoaded == 1; }),
+        act([](TextWindowRecord* w) { gui::queueLine(w, "a1"); }),
+        waitForScreen("Undefined variable \"a1\""),
+    }));
+}
+
+// Ok while an evaluation runs (the dialog nested in the evaluator's pump): the evaluation is
+// abandoned and the list applied in the command loop, where nothing holds the old names.
+int managerTicks = 0;
+bool openedDuringEvaluation = false;
+void CALLBACK managerDuringEvaluation(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (++managerTicks < 6) return;   // by now "spin 0" is running
+    KillTimer(nullptr, timer);
+    openedDuringEvaluation = gui::screenShows("? spin 0") && pendingWindowAction() == WindowAction::none;
+    HWND d = CreateDialogParamA(hThisInstance, MAKEINTRESOURCEA(7), gui::mainWindow(), ScriptManDlgProc, 0);
+    SendDlgItemMessageA(d, 1001, LB_SETCURSEL, 2, 0);
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(1001, LBN_SELCHANGE), LPARAM(GetDlgItem(d, 1001)));
+    click(d, 5002);
+    click(d, IDOK);
+    DestroyWindow(d);
+}
+
+TEST_F(ScriptManager, OkDuringAnEvaluationLeavesTheListSound) {
+    { std::ofstream(files[0]) << "a1 = 1\nspin :: Int -> Int\nspin n = spin (n + 1)\n"; }
+    managerTicks = 0;
+    openedDuringEvaluation = false;
+    EXPECT_TRUE(gui::runSession({
+        act([this](TextWindowRecord* w) { gui::queueLine(w, loadAll()); }),
+        waitUntil([] { return scriptsLoaded == 5; }),
+        act([](TextWindowRecord* w) {
+            SetTimer(nullptr, 0, 50, managerDuringEvaluation);
+            gui::queueLine(w, "spin 0");
+        }),
+        waitUntil([] { return managerTicks >= 6 && scriptCount == 4 && scriptsLoaded == 4; }),
+        act([](TextWindowRecord* w) { gui::queueLine(w, "a1 + c1 + d1"); }),
+        waitForScreen("8"),
+    }, 60000));
+    EXPECT_TRUE(openedDuringEvaluation);
+    EXPECT_EQ(scripts(), (std::vector<std::string>{scripts()[0], listed[0], listed[2], listed[3]}));
+    EXPECT_EQ(currentScript, nullptr);
 }
 
 }  // namespace
