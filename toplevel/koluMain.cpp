@@ -116,7 +116,9 @@ void commandLoop(int argc, char* argv[]) {
                     case CMD_NAMES: listMatchingNames(); break;
                     case CMD_UNKNOWN: badCommand(); break;
                     case CMD_SET: setCommand(); break;
-                    case CMD_QUIT: return;
+                    case CMD_QUIT:
+                        recoveryPointReady = false;   // nothing may jump here any more
+                        return;
                     case CMD_SHELL: shellEsc(readLine()); break;
                     case CMD_CD: changeDirectory(); break;
                     case CMD_INFO: infoCommand(); break;

@@ -48,6 +48,13 @@ BOOL CALLBACK findMain(HWND window, LPARAM data) {
 // Waits on the process (it must not end meanwhile) for at most ms; false when it ended.
 bool waitOn(const Program& p, DWORD ms) { return WaitForSingleObject(p.process.hProcess, ms) == WAIT_TIMEOUT; }
 
+// Waits until the program's pump waits for input with nothing pending (it has taken what was
+// sent); false when the program ended.
+bool settled(const Program& p) {
+    WaitForInputIdle(p.process.hProcess, 5000);
+    return waitOn(p, 0);
+}
+
 bool start(Program& p, const std::string& exe, const std::string& script) {
     std::string line = "\"" + exe + "\" " + script;
     std::vector<char> command(line.begin(), line.end());
@@ -151,18 +158,20 @@ std::string copyAll(const Program& p) {
     mouseAt((from.x + to.x) / 2, (from.y + to.y) / 2, 0);
     mouseAt(to.x, to.y, 0);
     mouseAt(to.x, to.y, MOUSEEVENTF_LEFTUP);
-    waitOn(p, 300);   // the program takes the mouse events meanwhile
+    settled(p);
     SendMessageA(p.main, WM_COMMAND, 201, 0);
     return clipboardText();
 }
 
-// Copies again and again until the text window shows want (or the time is up).
+// Copies again and again, each time the program waits for input again, until the text window
+// shows want (or the time is up: the interpreter may still be reading its scripts).
 bool showsEventually(const Program& p, const std::string& want, std::string& seen) {
     DWORD started = GetTickCount();
     do {
         seen = copyAll(p);
         if (seen.find(want) != std::string::npos) return true;
-    } while (waitOn(p, 500) && GetTickCount() - started < waitMs);
+        if (!settled(p)) return false;
+    } while (waitOn(p, 100) && GetTickCount() - started < waitMs);
     return false;
 }
 

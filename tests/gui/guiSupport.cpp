@@ -110,7 +110,7 @@ void typeQuit(TextWindowRecord* w) {
 // short wait for one).
 void sessionPump(TextWindowRecord* w, bool wait) {
     session->original->pump(w, false);
-    if (!wait || w->keyCount > 0 || consoleStopPending() || HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0) return;
+    if (!wait || w->keyCount > 0 || consoleStopPending() || HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE)) != 0) return;
     if (session->quitTyped) {
         session->original->pump(w, true);
         return;
@@ -121,12 +121,13 @@ void sessionPump(TextWindowRecord* w, bool wait) {
     }
     if (session->stepStarted == 0) session->stepStarted = GetTickCount();
     bool done = session->steps[session->next](w);
-    rethrowCallbackError();   // a step that sent a command which jumped
     if (done) {
         ++session->next;
         session->stepStarted = 0;
+        rethrowCallbackError();   // a step that sent a command which jumped: counted as done first
         return;
     }
+    rethrowCallbackError();
     if (GetTickCount() - session->stepStarted > DWORD(session->timeoutMs)) {
         session->timedOut = true;
         typeQuit(w);

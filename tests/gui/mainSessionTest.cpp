@@ -71,7 +71,9 @@ protected:
         gui::resetRecords();
         WinClrscr(gui::record());
     }
-    void TearDown() override { gui::record()->selectionShown = 0; }
+    void TearDown() override {
+        if (gui::record() != nullptr) gui::record()->selectionShown = 0;   // gone after Exit
+    }
 };
 
 TEST_F(MainSession, TypedBySendInputAnExpressionPrintsItsValue) {

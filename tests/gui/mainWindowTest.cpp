@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "tests/gui/guiSupport.h"
 #include "toplevel/entryActions.h"
 #include "winui/mainRules.h"
@@ -244,6 +245,32 @@ TEST_F(MainWindow, WithoutASelectionTheSelectionCommandsAreGrayed) {
     EXPECT_FALSE(GetMenuState(edit, 203, MF_BYCOMMAND) & MF_GRAYED);
 }
 
+// A selection outside the edited line: Copy and the pop-up's commands, but not Cut and Clear.
+TEST_F(MainWindow, WithASelectionOutsideTheEditedLineOnlyCutAndClearAreGrayed) {
+    TextWindowRecord* w = gui::record();
+    w->selStartX = 1;
+    w->selStartY = 1;
+    w->selEndX = 5;
+    w->selEndY = 1;
+    w->selectionShown = 1;
+    w->editing = 0;
+    HMENU edit = GetSubMenu(GetMenu(gui::mainWindow()), 1);
+    SendMessageA(gui::mainWindow(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(edit), 1);
+    EXPECT_FALSE(GetMenuState(edit, 201, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(edit, 204, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(edit, 205, MF_BYCOMMAND) & MF_GRAYED);
+    // The text window's pop-up menu is owned by the main window, which grays it the same way.
+    HMENU popup = CreatePopupMenu();
+    for (int id : {701, 702, 703, 704, 705, 706, 201, 204}) AppendMenuA(popup, MF_STRING, UINT_PTR(id), "item");
+    SendMessageA(gui::mainWindow(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+    for (int id : {701, 702, 703, 704, 705, 706, 201}) EXPECT_FALSE(GetMenuState(popup, UINT(id), MF_BYCOMMAND) & MF_GRAYED) << id;
+    EXPECT_TRUE(GetMenuState(popup, 204, MF_BYCOMMAND) & MF_GRAYED);
+    w->selectionShown = 0;
+    SendMessageA(gui::mainWindow(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+    for (int id : {701, 702, 703, 704, 705, 706, 201}) EXPECT_TRUE(GetMenuState(popup, UINT(id), MF_BYCOMMAND) & MF_GRAYED) << id;
+    DestroyMenu(popup);
+}
+
 // ------------------------------------------------ commands without the interpreter
 
 TEST_F(MainWindow, CommandsNotBuiltYetSayIt) {
@@ -286,6 +313,36 @@ TEST_F(MainWindow, JumpingCommandsDoNothingBeforeTheLoopRuns) {
         EXPECT_EQ(pendingWindowAction(), WindowAction::none) << id;
     }
     EXPECT_TRUE(gui::boxes.empty());
+}
+
+// Once the loop has its recovery point but before the prelude has loaded, a jump would end the
+// session: the commands that load, run or jump still do nothing; Stop is taken.
+TEST_F(MainWindow, CommandsThatStartWorkWaitForThePrelude) {
+    ASSERT_FALSE(preludeReady());
+    recoveryPointReady = true;
+    TextWindowRecord* w = gui::record();
+    w->selStartX = 1;
+    w->selStartY = 1;
+    w->selEndX = 4;
+    w->selEndY = 1;
+    w->selectionShown = 1;
+    int keys = w->keyCount;
+    for (int id : {101, 102, 203, 301, 404, 701, 702, 703, 704, 705, 706}) {
+        SendMessageA(gui::mainWindow(), WM_COMMAND, WPARAM(id), 0);
+        EXPECT_NO_THROW(rethrowCallbackError()) << id;
+        EXPECT_EQ(pendingWindowAction(), WindowAction::none) << id;
+        EXPECT_EQ(w->keyCount, keys) << id;
+    }
+    SendMessageA(gui::mainWindow(), WM_COMMAND, 302, 0);
+    EXPECT_TRUE(consoleStopPending());
+    // The request is taken by a Stop that does nothing: no loop runs here to return to.
+    void (*stop)() = consoleStopCommand;
+    consoleStopCommand = [] {};
+    WinKbhit(w);
+    consoleStopCommand = stop;
+    EXPECT_FALSE(consoleStopPending());
+    recoveryPointReady = false;
+    w->selectionShown = 0;
 }
 
 }  // namespace
