@@ -206,35 +206,62 @@ TEST_F(Dialogs, AboutEndsOnlyByItsOkButton) {
 
 // ------------------------------------------------ Options
 
-TEST_F(Dialogs, OptionsControlsCarryTheirTexts) {
-    HWND d = open(2, OptionsDlgProc);
-    char caption[64];
-    GetWindowTextA(d, caption, sizeof caption);
-    EXPECT_STREQ(caption, "Interpreter Options");
-    struct Control {
-        int id;
-        const char* text;
-    };
-    const Control controls[] = {
-        {105, "Show reduction and cell &statistics"}, {106, "Show &type after evaluation"},
-        {107, "Terminate evaluation on &first error"}, {113, "Show &kind errors in full"},
-        {108, "Print no. cells recovered after &gc"}, {115, "&Use \"show\" to display results"},
-        {116, "Chase &imports while loading files"}, {112, "Always show &which files loaded"},
-        {109, "&Literate scripts as default"}, {110, "Warn about &errors in literate scripts"},
-        {111, "Print dots (&.) to show progress"}, {114, "Allow &overlapping instances"},
-        {1, "Ok"}, {2, "Cancel"},
-    };
-    for (const Control& c : controls) EXPECT_EQ(itemText(d, c.id), c.text) << c.id;
-    for (int id : {123, 124, 125, 126}) EXPECT_NE(GetDlgItem(d, id), nullptr) << id;
-    EXPECT_NE(GetWindowLongA(GetDlgItem(d, 126), GWL_STYLE) & ES_AUTOHSCROLL, 0);
-    std::set<std::string> texts = controlTexts(d);
-    for (const char* label : {" Read-E&val-Print loop: ", " Loading S&cript Files: ", "La&nguage features",
-                              "&Prompt string:", "&Repeat last expression:", "Search p&ath:", "E&ditor:",
-                              "N.B. Interpreter options can also be viewed and changed by using the :set command."})
-        EXPECT_EQ(texts.count(label), 1u) << label;
-    ShowWindow(d, SW_SHOW);
-    saveForReview(d, "options");
-    DestroyWindow(d);
+// The Options template of a program: ours, or the small model's program's (Kolu.exe beside
+// the tests' folder), whose arrangement differs.
+const DLGTEMPLATE* optionsTemplate(bool small) {
+    HMODULE module = hThisInstance;
+    if (small) {
+        char exe[MAX_PATH];
+        GetModuleFileNameA(nullptr, exe, MAX_PATH);
+        std::string path = std::string(exe);
+        path = path.substr(0, path.find_last_of('\\') + 1) + "..\\Kolu.exe";
+        module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        if (module == nullptr) return nullptr;
+    }
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(2), MAKEINTRESOURCEA(5));   // RT_DIALOG
+    if (found == nullptr) return nullptr;
+    return static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(module, found)));
+}
+
+TEST_F(Dialogs, OptionsControlsCarryTheirTextsInBothArrangements) {
+    for (bool small : {false, true}) {
+        SCOPED_TRACE(small ? "Kolu.exe" : "kolu32.exe");
+        const DLGTEMPLATE* layout = optionsTemplate(small);
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(layout->cx, small ? 301 : 298);
+        EXPECT_EQ(layout->cy, small ? 179 : 200);
+        HWND d = CreateDialogIndirectParamA(hThisInstance, layout, gui::mainWindow(), OptionsDlgProc, 0);
+        ASSERT_NE(d, nullptr);
+        char caption[64];
+        GetWindowTextA(d, caption, sizeof caption);
+        EXPECT_STREQ(caption, "Interpreter Options");
+        struct Control {
+            int id;
+            const char* text;
+        };
+        const Control controls[] = {
+            {105, "Show reduction and cell &statistics"}, {106, "Show &type after evaluation"},
+            {107, "Terminate evaluation on &first error"}, {113, "Show &kind errors in full"},
+            {108, "Print no. cells recovered after &gc"}, {115, "&Use \"show\" to display results"},
+            {116, "Chase &imports while loading files"}, {112, "Always show &which files loaded"},
+            {109, "&Literate scripts as default"}, {110, "Warn about &errors in literate scripts"},
+            {111, "Print dots (&.) to show progress"}, {114, "Allow &overlapping instances"},
+            {1, "Ok"}, {2, "Cancel"},
+        };
+        for (const Control& c : controls) EXPECT_EQ(itemText(d, c.id), c.text) << c.id;
+        for (int id : {123, 124, 125, 126}) EXPECT_NE(GetDlgItem(d, id), nullptr) << id;
+        EXPECT_NE(GetWindowLongA(GetDlgItem(d, 126), GWL_STYLE) & ES_AUTOHSCROLL, 0);
+        std::set<std::string> texts = controlTexts(d);
+        for (const char* label : {" Read-E&val-Print loop: ", " Loading S&cript Files: ", "&Prompt string:",
+                                  "&Repeat last expression:", "Search p&ath:", "E&ditor:"})
+            EXPECT_EQ(texts.count(label), 1u) << label;
+        const char* note = "N.B. Interpreter options can also be viewed and changed by using the :set command.";
+        EXPECT_EQ(texts.count("La&nguage features"), small ? 0u : 1u);
+        EXPECT_EQ(texts.count(note), small ? 0u : 1u);
+        ShowWindow(d, SW_SHOW);
+        saveForReview(d, small ? "options16" : "options");
+        DestroyWindow(d);
+    }
 }
 
 TEST_F(Dialogs, OptionsShowTheSettingsAndOkAppliesThem) {
