@@ -6,7 +6,6 @@
 #include "console/console.h"
 #include "toplevel/koluMain.h"
 #include "toplevel/errors.h"
-#include "toplevel/notYetBuilt.h"
 #include "winui/mainRules.h"
 #include "winui/mainWindow.h"
 #include "winui/settings.h"

@@ -10,7 +10,6 @@
 #include "toplevel/errors.h"
 #include "toplevel/koluMain.h"
 #include "toplevel/machdep.h"
-#include "toplevel/notYetBuilt.h"
 #include "winui/mainWindow.h"
 #include "winui/settings.h"
 #include "winui/systemRoutines.h"
