@@ -212,7 +212,7 @@ TEST_F(SettingsFile, TogglesAreStoredAsOneOrZero) {
 
 TEST_F(SettingsFile, ChangesThatWaitForTheNextRun) {
     FakeStore store;
-    store.set("Heap", "Size", std::to_string(heapSize + 1));
+    store.set("Heap", "Size", std::to_string(heapSize > model::minHeapSize ? heapSize - 1 : heapSize + 1));
     store.set("Screen", "Rows", "30");
     store.set("Screen", "Columns", "90");
     rows = 25, columns = 80;
