@@ -18,6 +18,26 @@ void recordWindowAction(WindowAction action, const char* text) {
     recordedText = text != nullptr ? text : "";
 }
 
+static bool listRecorded = false;
+static std::vector<std::string> recordedList;
+static int recordedFirst = 1;
+
+void recordScriptList(const std::vector<std::string>& names, int first) {
+    recordedList = names;
+    recordedFirst = first < 1 ? 1 : first;   // the prelude stays
+    listRecorded = true;
+}
+
+// Replaces the list's entries from the recorded position on by the recorded names.
+static void applyScriptList() {
+    if (!listRecorded) return;
+    listRecorded = false;
+    std::vector<std::string> names;
+    names.swap(recordedList);
+    dropScriptsFrom(recordedFirst);
+    for (const std::string& name : names) appendScriptName(name.c_str(), false);
+}
+
 WindowAction pendingWindowAction() { return recorded; }
 
 void runWindowAction(void (*typeLine)(const char* text)) {
@@ -25,6 +45,7 @@ void runWindowAction(void (*typeLine)(const char* text)) {
     std::string text;
     text.swap(recordedText);
     recorded = WindowAction::none;
+    applyScriptList();
     switch (action) {
         case WindowAction::none: break;
         case WindowAction::reload: loadScriptsFrom(1); break;

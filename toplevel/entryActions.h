@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // ---------------------------------------------------------------- recorded actions
 // A window command that loads scripts runs inside the message pump, where neither the
@@ -18,6 +19,10 @@ enum class WindowAction : unsigned char {
 };
 
 void recordWindowAction(WindowAction action, const char* text = nullptr);
+// A new script list from the script manager: the names from position first on replace the
+// list's entries from there (those before it are unchanged). The next recorded action applies
+// it before it runs, where no load holds the old names.
+void recordScriptList(const std::vector<std::string>& names, int first);
 WindowAction pendingWindowAction();
 // Runs the recorded action, if any, and clears it first (so a failing load is not repeated).
 // typeLine is given the text to type after a successful reload and run ("main").

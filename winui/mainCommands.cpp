@@ -10,11 +10,12 @@
 #include "toplevel/entryActions.h"
 #include "toplevel/errors.h"
 #include "toplevel/machdep.h"
-#include "toplevel/notYetBuilt.h"
 #include "toplevel/scripts.h"
 #include "winui/browsers.h"
 #include "winui/classHierarchy.h"
+#include "winui/dialogs.h"
 #include "winui/mainRules.h"
+#include "winui/settings.h"
 #include "winui/systemRoutines.h"
 #include "winui/textWindow.h"
 
@@ -92,7 +93,7 @@ void editSettingsFile() {
 }
 
 void showHelpContents(HWND window) {
-    GetPrivateProfileStringA("Help", "Path", "\\kolu\\docs\\kolu.hlp", buffer, sizeof buffer, "Kolu.ini");
+    GetPrivateProfileStringA("Help", "Path", "\\kolu\\docs\\kolu.hlp", buffer, sizeof buffer, settingsFileName);
     helpRoutine(window, buffer, HELP_CONTENTS, 0);
 }
 
@@ -101,7 +102,9 @@ void showHelpContents(HWND window) {
 void mainCommand(HWND window, int id) {
     HWND owner = GetFocus();
     switch (id) {
-        case command::scriptManager: dialogNotYet(owner, "the script manager"); break;
+        case command::scriptManager:
+            if (mayWork()) showScriptManager();   // before the prelude there is no script list
+            break;
         case command::reload:
             if (!mayWork()) break;
             breakInput();
@@ -124,11 +127,11 @@ void mainCommand(HWND window, int id) {
             if (mayJump()) consoleRequestStop();
             break;
         case command::setOptions:
-            dialogNotYet(owner, "the options dialog");
-            writeIniOptions();   // saved whichever way the dialog closed
+            showOptionsDialog();
+            writeIniOptions();   // whichever button closed it
             break;
-        case command::saveOptions: dialogNotYet(owner, "saving the options"); break;
-        case command::loadOptions: dialogNotYet(owner, "loading the options"); break;
+        case command::saveOptions: writeIniOptions(); break;
+        case command::loadOptions: readIniOptions(); break;
         case command::editSettings:
             if (mayWork()) editSettingsFile();
             break;
@@ -146,7 +149,7 @@ void mainCommand(HWND window, int id) {
             break;
         case command::contents: showHelpContents(window); break;
         case command::usingHelp: helpRoutine(window, "Winhelp.Hlp", HELP_CONTENTS, 0); break;
-        case command::about: dialogNotYet(owner, "the About box"); break;
+        case command::about: showAboutDialog(); break;
         case command::evaluate:
             if (mayWork()) typeSelection("");
             break;

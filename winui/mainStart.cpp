@@ -6,9 +6,9 @@
 #include "console/console.h"
 #include "toplevel/koluMain.h"
 #include "toplevel/errors.h"
-#include "toplevel/notYetBuilt.h"
 #include "winui/mainRules.h"
 #include "winui/mainWindow.h"
+#include "winui/settings.h"
 #include "winui/systemRoutines.h"
 
 int startWindowedKolu(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showState) {

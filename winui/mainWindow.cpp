@@ -8,7 +8,6 @@
 #include "runtime/storage.h"
 #include "toplevel/entryActions.h"
 #include "toplevel/errors.h"
-#include "toplevel/notYetBuilt.h"
 #include "winui/classHierarchy.h"
 #include "winui/mainRules.h"
 #include "winui/systemRoutines.h"

@@ -1,14 +1,19 @@
 // The end-to-end driver: starts the windowed program on a script and works it as a user would.
 //
 //   gui_driver PROGRAM SCRIPT CAPTION
+//   gui_driver --settings PROGRAM HEAPSIZE
 //
 // It finds the program's "KoluMainWindow", checks its caption, types an expression by
 // SendInput, drags over the text window and copies by the Copy command, checks what the
 // clipboard holds, runs main, and ends the program once by Exit and once by typing :quit;
-// both must end with status 0. Exits 0 when everything held, 1 otherwise (saying what failed).
+// both must end with status 0. With --settings it first writes a Kolu.ini into the Windows
+// folder (run it only in a wine prefix of its own), starts the program, types :set and checks
+// that the settings came from the file, then types :quit. Exits 0 when everything held, 1
+// otherwise (saying what failed).
 #include <windows.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -188,11 +193,48 @@ long ended(Program& p) {
     return long(status);
 }
 
+// The last row of a copied text that holds anything but blanks.
+std::string lastRow(const std::string& text) {
+    std::string row;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (line.find_first_not_of(' ') != std::string::npos) row = line;
+        start = end + 2;
+    }
+    return row;
+}
+
+// The settings file in the Windows folder gives the prompt, the repeat string and a toggle.
+int settingsSession(const std::string& exe, const std::string& heap) {
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    {
+        std::ofstream ini(std::string(windows) + "\\Kolu.ini", std::ios::binary);
+        ini << "[Options]\r\nPrompt=Kolu>\r\nRepeatStr=!!\r\ns=1\r\n";
+    }
+    Program p;
+    if (!start(p, exe, "")) return 1;
+    typeText(p, ":set\r");
+    std::string want = "Current settings: +sfewui -tgl.ko -h" + heap + " -p\"Kolu> \" -r!!";
+    std::string seen;
+    if (!showsEventually(p, want, seen)) fail(":set shows no \"" + want + "\":\n" + seen);
+    else if (lastRow(seen).rfind("Kolu> ", 0) != 0) fail("the last row does not begin with \"Kolu> \":\n" + seen);
+    typeText(p, ":quit\r");
+    long status = ended(p);
+    if (status != 0) fail(":quit ended the program with status " + std::to_string(status));
+    if (failures == 0) std::printf("settings end to end: all held\n");
+    return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc == 4 && std::string(argv[1]) == "--settings") return settingsSession(argv[2], argv[3]);
     if (argc != 4) {
-        std::fprintf(stderr, "usage: gui_driver PROGRAM SCRIPT CAPTION\n");
+        std::fprintf(stderr, "usage: gui_driver PROGRAM SCRIPT CAPTION | --settings PROGRAM HEAPSIZE\n");
         return 2;
     }
     std::string exe = argv[1], script = argv[2], caption = argv[3];

@@ -2,14 +2,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
+
 #include "console/console.h"
 #include "tests/gui/guiSupport.h"
 #include "runtime/nativeStack.h"
 #include "toplevel/errors.h"
 #include "toplevel/koluMain.h"
 #include "toplevel/machdep.h"
-#include "toplevel/notYetBuilt.h"
 #include "winui/mainWindow.h"
+#include "winui/settings.h"
 #include "winui/systemRoutines.h"
 #include "winui/textWindow.h"
 
@@ -44,6 +46,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the window classes could not be registered\n");
         return 1;
     }
+    // The tests' own settings file: the one in the Windows folder is never written by tests.
+    static char settings[MAX_PATH + 32];
+    GetTempPathA(MAX_PATH, settings);
+    std::strcat(settings, "koluGuiTests.ini");
+    DeleteFileA(settings);
+    settingsFileName = settings;
     defaultSettings(argv[0]);
     readIniOptions();
     return RUN_ALL_TESTS();

@@ -274,27 +274,6 @@ TEST_F(MainWindow, WithASelectionOutsideTheEditedLineOnlyCutAndClearAreGrayed) {
 
 // ------------------------------------------------ commands without the interpreter
 
-TEST_F(MainWindow, CommandsNotBuiltYetSayIt) {
-    struct Case {
-        int command;
-        const char* text;
-    };
-    const Case cases[] = {
-        {101, "Sorry, the script manager is not available yet in this version of Kolu."},
-        {401, "Sorry, the options dialog is not available yet in this version of Kolu."},
-        {402, "Sorry, saving the options is not available yet in this version of Kolu."},
-        {403, "Sorry, loading the options is not available yet in this version of Kolu."},
-        {603, "Sorry, the About box is not available yet in this version of Kolu."},
-    };
-    for (const Case& c : cases) {
-        gui::resetRecords();
-        SendMessageA(gui::mainWindow(), WM_COMMAND, WPARAM(c.command), 0);
-        ASSERT_EQ(gui::boxes.size(), 1u) << c.command;
-        EXPECT_EQ(gui::boxes[0].text, c.text);
-        EXPECT_EQ(gui::boxes[0].caption, "Kolu for Win 32");
-    }
-}
-
 // Before the prelude has loaded the tables the browsers read do not exist: their commands
 // return at once, with no box and no dialog.
 TEST_F(MainWindow, BrowsersWaitForThePrelude) {
@@ -318,10 +297,11 @@ TEST_F(MainWindow, HelpCommandsOpenTheirFiles) {
     EXPECT_EQ(gui::helpCalls[1].file, "Winhelp.Hlp");
 }
 
-// Before the command loop has its recovery point, commands that would jump (and Stop) do nothing.
+// Before the command loop has its recovery point, commands that would jump (and Stop, and the
+// script manager, which needs the loaded prelude) do nothing.
 TEST_F(MainWindow, JumpingCommandsDoNothingBeforeTheLoopRuns) {
     ASSERT_FALSE(recoveryPointReady);
-    for (int id : {102, 203, 301, 302, 404, 701, 702, 703, 704, 705, 706}) {
+    for (int id : {101, 102, 203, 301, 302, 404, 701, 702, 703, 704, 705, 706}) {
         SendMessageA(gui::mainWindow(), WM_COMMAND, WPARAM(id), 0);
         EXPECT_NO_THROW(rethrowCallbackError()) << id;
         EXPECT_FALSE(consoleStopPending()) << id;
@@ -342,7 +322,7 @@ TEST_F(MainWindow, CommandsThatStartWorkWaitForThePrelude) {
     w->selEndY = 1;
     w->selectionShown = 1;
     int keys = w->keyCount;
-    for (int id : {102, 203, 301, 404, 504, 701, 702, 703, 704, 705, 706}) {
+    for (int id : {101, 102, 203, 301, 404, 504, 701, 702, 703, 704, 705, 706}) {
         SendMessageA(gui::mainWindow(), WM_COMMAND, WPARAM(id), 0);
         EXPECT_NO_THROW(rethrowCallbackError()) << id;
         EXPECT_EQ(pendingWindowAction(), WindowAction::none) << id;
