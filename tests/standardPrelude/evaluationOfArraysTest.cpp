@@ -3,12 +3,9 @@
 
 #include <string>
 
-#include "runtime/machine.h"
-#include "runtime/primitives.h"
-#include "runtime/valuePrinter.h"
 #include "tests/prelude/compileSupport.h"
 #include "tests/prelude/promptSupport.h"
-#include "toplevel/options.h"
+#include "tests/standardPrelude/evaluationSupport.h"
 
 namespace {
 
@@ -17,37 +14,8 @@ struct Case {
     const char* shown;
 };
 
-class ArraysEvaluation : public CompileTest {
+class ArraysEvaluation : public FailingEvaluationTest {
 protected:
-    int savedFailOnError = 0;
-
-    void SetUp() override {
-        CompileTest::SetUp();
-        savedFailOnError = failOnError;
-        failOnError = 1;
-    }
-    void TearDown() override {
-        failOnError = savedFailOnError;
-        builtIn(CTRL_RESET);
-        CompileTest::TearDown();
-    }
-
-    // What the prompt shows for line through its Show instance (or the error report), the
-    // String written by outputString with consGC clear, as an evaluation runs.
-    std::string shown(const std::string& line) {
-        again();
-        std::string error = compiledLine("showsPrec 0 (" + line + ") []");
-        if (!error.empty()) return error;
-        return orError([&] {
-            ConsGCScope evaluating(0);
-            sp = -1;
-            graphForExp();
-            outputString(stdout);
-            sp = -1;
-            return consoleText();
-        });
-    }
-
     void expectShown(const Case* cases, std::size_t n) {
         for (std::size_t k = 0; k < n; k++) EXPECT_EQ(shown(cases[k].line), cases[k].shown) << cases[k].line;
     }

@@ -4,56 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "runtime/machine.h"
-#include "runtime/primitives.h"
-#include "runtime/valuePrinter.h"
 #include "tests/prelude/compileSupport.h"
-#include "toplevel/options.h"
+#include "tests/standardPrelude/evaluationSupport.h"
 
 namespace {
 
-class Evaluation : public CompileTest {
-protected:
-    int savedFailOnError = 0;
-
-    void SetUp() override {
-        CompileTest::SetUp();
-        savedFailOnError = failOnError;
-    }
-    void TearDown() override {
-        failOnError = savedFailOnError;
-        builtIn(CTRL_RESET);
-        CompileTest::TearDown();
-    }
-
-    // What the prompt shows for line: with show, the line is compiled as the argument of
-    // showsPrec 0 (the Show instance of its type); without, its graph is handed to the built-in
-    // printer. The String is written by outputString with consGC clear, as an evaluation runs.
-    // A script given is loaded first.
-    std::string evaluated(const std::string& line, bool withShow, const std::string& script = "") {
-        again();
-        if (!script.empty()) {
-            std::string error = compiled(script);
-            if (!error.empty()) return error;
-        }
-        std::string source = withShow ? "showsPrec 0 (" + line + ") []" : line;
-        std::string error = compiledLine(source);
-        if (!error.empty()) return error;
-        return orError([&] {
-            ConsGCScope evaluating(0);
-            sp = -1;
-            graphForExp();
-            if (!withShow) {
-                Cell f = ap(namePrint, mkInt(0));
-                f = ap(f, top());
-                top() = ap(f, nameNil);
-            }
-            outputString(stdout);
-            sp = -1;
-            return consoleText();
-        });
-    }
-};
+using Evaluation = EvaluationTest;
 
 struct Case {
     const char* line;

@@ -4,31 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "runtime/machine.h"
-#include "runtime/primitives.h"
-#include "runtime/valuePrinter.h"
 #include "tests/prelude/compileSupport.h"
+#include "tests/standardPrelude/evaluationSupport.h"
 #include "tests/unit/coreForms.h"
-#include "toplevel/options.h"
 #include "typecheck/translate.h"
 
 namespace {
 
-class KnownInstances : public CompileTest {
+class KnownInstances : public FailingEvaluationTest {
 protected:
-    int savedFailOnError = 0;
-
-    void SetUp() override {
-        CompileTest::SetUp();
-        savedFailOnError = failOnError;
-        failOnError = 1;
-    }
-    void TearDown() override {
-        failOnError = savedFailOnError;
-        builtIn(CTRL_RESET);
-        CompileTest::TearDown();
-    }
-
     // The translation of line as the prompt's expression (defaults applied), after script
     // (if any) has been loaded and compiled; or the error report.
     std::string translated(const std::string& line, const std::string& script = "") {
@@ -72,24 +56,6 @@ protected:
         });
     }
 
-    // What the prompt shows for show (line) after script (if any) is loaded.
-    std::string shown(const std::string& line, const std::string& script = "") {
-        again();
-        if (!script.empty()) {
-            std::string error = compiled(script);
-            if (!error.empty()) return error;
-        }
-        std::string error = compiledLine("showsPrec 0 (" + line + ") []");
-        if (!error.empty()) return error;
-        return orError([&] {
-            ConsGCScope evaluating(0);
-            sp = -1;
-            graphForExp();
-            outputString(stdout);
-            sp = -1;
-            return consoleText();
-        });
-    }
 };
 
 struct Case {

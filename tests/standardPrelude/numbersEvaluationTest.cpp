@@ -4,44 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "runtime/machine.h"
-#include "runtime/primitives.h"
-#include "runtime/valuePrinter.h"
 #include "tests/prelude/compileSupport.h"
-#include "toplevel/options.h"
+#include "tests/standardPrelude/evaluationSupport.h"
 
 namespace {
 
-class PreludeNumbers : public CompileTest {
-protected:
-    int savedFailOnError = 0;
-
-    void SetUp() override {
-        CompileTest::SetUp();
-        savedFailOnError = failOnError;
-        failOnError = 1;
-    }
-    void TearDown() override {
-        failOnError = savedFailOnError;
-        builtIn(CTRL_RESET);
-        CompileTest::TearDown();
-    }
-
-    // What the prompt shows for show (line), evaluated with consGC clear.
-    std::string shown(const std::string& line) {
-        again();
-        std::string error = compiledLine("showsPrec 0 (" + line + ") []");
-        if (!error.empty()) return error;
-        return orError([&] {
-            ConsGCScope evaluating(0);
-            sp = -1;
-            graphForExp();
-            outputString(stdout);
-            sp = -1;
-            return consoleText();
-        });
-    }
-};
+using PreludeNumbers = FailingEvaluationTest;
 
 struct Case {
     std::string line, expected;
