@@ -85,4 +85,8 @@ void queueLine(TextWindowRecord* w, const std::string& text);
 // The text window's pixel at the centre of cell (x, y) of the buffer.
 POINT cellCentre(int x, int y);
 
+// Writes the window as it shows now, children included, to a 24-bit BMP named fileName in the
+// build's review folder, for a person to look at (never compared).
+void saveForReview(HWND window, const char* fileName);
+
 }  // namespace gui

@@ -84,45 +84,6 @@ bool labelColourIn(int i) {
     return found;
 }
 
-// Writes the window as it shows now to a 24-bit BMP file in the build's review folder.
-void saveForReview(HWND window, const char* name) {
-    RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    gui::dispatchAll();
-    RECT r = windowRect(window);
-    int width = r.right - r.left, height = r.bottom - r.top;
-    HDC windowDc = GetWindowDC(window);
-    HDC memory = CreateCompatibleDC(windowDc);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP picture = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, picture);
-    BitBlt(memory, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
-    GdiFlush();
-    DWORD stride = DWORD((width * 3 + 3) & ~3);
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42;   // "BM"
-    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-    file.bfSize = file.bfOffBits + stride * DWORD(height);
-    CreateDirectoryA(KOLU_REVIEW_DIR, nullptr);
-    std::string path = std::string(KOLU_REVIEW_DIR) + "/" + name;
-    if (FILE* out = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(&file, sizeof file, 1, out);
-        std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out);
-        std::fwrite(bits, stride, size_t(height), out);
-        std::fclose(out);
-    }
-    SelectObject(memory, old);
-    DeleteObject(picture);
-    DeleteDC(memory);
-    ReleaseDC(window, windowDc);
-}
-
 // Counts the thread's class-hierarchy windows into *counter.
 BOOL CALLBACK countClassesWindows(HWND window, LPARAM counter) {
     char name[64] = {};
@@ -221,7 +182,7 @@ TEST_F(Hierarchy, OpensBesideTheActiveWindowWithThePureLayout) {
     EXPECT_EQ(r.bottom - r.top, size.cy);
 
     EXPECT_TRUE(labelColourIn(nodeLabelled("Solid")));
-    saveForReview(hWndClasses, "hierarchy.bmp");
+    gui::saveForReview(hWndClasses, "hierarchy.bmp");
     EXPECT_TRUE(gui::boxes.empty());
 }
 
@@ -281,7 +242,7 @@ TEST_F(Hierarchy, DragsKeepTheLabelInsideAndTheWindowInPlace) {
         EXPECT_EQ(after.right - after.left, size.cx);
         EXPECT_EQ(after.bottom - after.top, size.cy);
     }
-    saveForReview(hWndClasses, "hierarchyDragged.bmp");
+    gui::saveForReview(hWndClasses, "hierarchyDragged.bmp");
 }
 
 TEST_F(Hierarchy, APressOffEveryLabelDoesNothing) {
@@ -454,7 +415,7 @@ TEST_F(Hierarchy, AReloadDroppingTheFixtureKeepsTheLabels) {
             for (const char* label : {"Shaped", "Solid", "Described", "Tagged"}) EXPECT_GE(nodeLabelled(label), 0);
             InvalidateRect(hWndClasses, nullptr, TRUE);
             EXPECT_TRUE(labelColourIn(nodeLabelled("Described")));
-            saveForReview(hWndClasses, "hierarchyAfterReload.bmp");
+            gui::saveForReview(hWndClasses, "hierarchyAfterReload.bmp");
             open();   // reopened: the table as it is now
             EXPECT_EQ(nodeLabelled("Solid"), -1);
             EXPECT_EQ(shown().nodeCount(), classMax() - MIN_CLASS);
